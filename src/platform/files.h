@@ -1,0 +1,19 @@
+// File-system facts: existence of a file, its last-write time, the current directory.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// True when a regular file (not a directory) exists at path; a relative path is resolved
+// against the current directory. Empty path: false.
+bool is_regular_file(const std::wstring& path);
+
+// The process's working directory, without a trailing separator except at a root.
+std::wstring current_directory();
+
+// The file's last modification time as a local OLE date. Throws globals::Failure (53, file
+// not found) when no file can be found under path.
+double last_write_time(const std::wstring& path);
+
+}  // namespace platform

@@ -1,0 +1,28 @@
+// Message-box styles and answer codes, as the Windows constants define them. Styles are
+// the sum of a button set and an icon; answers are compared only against kIdYes and kIdNo.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace globals {
+
+inline constexpr int kStyleOk = 0;                 // MB_OK
+inline constexpr int kStyleYesNoCancel = 3;        // MB_YESNOCANCEL
+inline constexpr int kStyleError = 16;             // MB_OK + MB_ICONERROR
+inline constexpr int kStyleWait = 32;              // MB_OK + MB_ICONQUESTION
+inline constexpr int kStyleQuestion = 36;          // MB_YESNO + MB_ICONQUESTION
+inline constexpr int kStyleInformation = 64;       // MB_OK + MB_ICONINFORMATION
+
+inline constexpr int kIdOk = 1;
+inline constexpr int kIdCancel = 2;
+inline constexpr int kIdYes = 6;
+inline constexpr int kIdNo = 7;
+
+inline const std::wstring kCrLf = L"\r\n";
+inline const std::wstring kTab = L"\t";
+
+// The title shown when a box has none of its own.
+inline const std::wstring kAppTitle = L"morvalen";
+
+}  // namespace globals
