@@ -25,6 +25,7 @@ struct State {
   std::wstring base_name = L"morvalen";
   std::wstring args;
   bool hosted = false;
+  std::function<void(const Box&)> hook;
 };
 
 State& state() {
@@ -46,6 +47,7 @@ void reset() {
     s.program_dir.pop_back();
 }
 
+void on_box(std::function<void(const Box&)> hook) { state().hook = std::move(hook); }
 void set_now(double ole_date) { state().now = ole_date; }
 void set_now(int year, int month, int day, int hour, int minute, int second) {
   state().now = oledate::from_civil({year, month, day, hour, minute, second, 0});
@@ -69,6 +71,7 @@ namespace platform {
 int show_message_box(const std::wstring& prompt, int style,
                      const std::optional<std::wstring>& title) {
   fake::State& s = fake::state();
+  if (s.hook) s.hook(fake::Box{prompt, style, title, s.pending_beep, 0});
   const bool question = fake::is_question(style);
   int answer = question ? globals::kIdCancel : globals::kIdOk;
   if (s.next_answer < s.answers.size()) {

@@ -4,6 +4,7 @@
 // locale) stays real.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,9 @@ void set_now(int year, int month, int day, int hour = 0, int minute = 0, int sec
 // question boxes Cancel. Answering OK to a question box, or Yes to an OK box, is a test
 // error and fails the test.
 void answer(std::vector<int> answers);
+
+// Called with each box before it is answered (e.g. to wait for a started command).
+void on_box(std::function<void(const Box&)> hook);
 
 // Every box shown since reset, in order, and the number of beeps.
 const std::vector<Box>& boxes();

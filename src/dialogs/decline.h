@@ -1,0 +1,18 @@
+// Declining a task and writing its schedule. A task's reminder date moves on in exactly one
+// place, Do_the_Duty_Sections_Write_Values: after a confirmed start and after a No.
+#pragma once
+
+#include <string>
+
+namespace app_code {
+
+// No to the task prompt: the task is skipped to its next date, then the user is told so.
+void Do_the_Duty_Sections_No(const std::wstring& path, const std::wstring& section,
+                             const std::wstring& next_date);
+
+// Stores next_date as the new DateRemind ("" for the no-date marks "-" and "0") and retires
+// a "once" task to "none". A refused write is shown to the user; the run goes on.
+void Do_the_Duty_Sections_Write_Values(const std::wstring& path, const std::wstring& section,
+                                       const std::wstring& next_date);
+
+}  // namespace app_code

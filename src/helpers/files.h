@@ -1,0 +1,20 @@
+// File helpers of the task logic: the existence test, and the other two file-system facts
+// the program takes from the platform (the current directory and a file's last-write time).
+#pragma once
+
+#include <string>
+
+namespace tools {
+
+// True when a file (not a directory) exists at path; a relative path is resolved against
+// the current directory. Empty path: false. Neutral result on failure: false.
+bool FileExists(const std::wstring& path);
+
+// The process's working directory, without a trailing separator except at a root.
+std::wstring CurrentDirectory();
+
+// The file's last modification time as a local date. Throws globals::Failure (53) when no
+// file can be found under path: the caller's procedure reports it.
+double LastWriteTime(const std::wstring& path);
+
+}  // namespace tools

@@ -1,0 +1,192 @@
+// Linux message boxes. A box is shown in the terminal when the program runs in one; without
+// a terminal (started from a desktop launcher or a scheduler, output captured) every box is
+// logged to standard error and answered the safe way: OK for a notice, Cancel for a
+// question, so that nothing is ever changed without an explicit Yes.
+//
+// Desktop dialogs are meant to join as a third kind; choose_kind is the one place that will
+// decide for them.
+#include "platform/dialog.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/encoding.h"
+#include "run/messages.h"
+
+namespace platform {
+namespace {
+
+enum class Kind { terminal, headless };
+
+Kind choose_kind() {
+  // Only a user who can both see the question and type the answer gets asked.
+  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? Kind::terminal : Kind::headless;
+}
+
+// Windows answer codes not named in run/messages.h.
+constexpr int kIdAbort = 3;
+constexpr int kIdRetry = 4;
+constexpr int kIdIgnore = 5;
+
+struct Button {
+  int answer;
+  const char* word;  // typed in full or by its first letter, case ignored
+};
+
+struct Buttons {
+  const char* answer_line;  // printed just before the answer is read
+  std::vector<Button> buttons;
+  int dismissed;  // the answer to Escape or the end of input
+};
+
+Buttons buttons_of(int style) {
+  using namespace globals;
+  switch (style & 0x0F) {
+    case 1:
+      return {"[OK/Cancel] ", {{kIdOk, "ok"}, {kIdCancel, "cancel"}}, kIdCancel};
+    case 2:
+      return {"[Abort/Retry/Ignore] ",
+              {{kIdAbort, "abort"}, {kIdRetry, "retry"}, {kIdIgnore, "ignore"}},
+              kIdAbort};
+    case 3:
+      return {"[Yes/No/Cancel] ", {{kIdYes, "yes"}, {kIdNo, "no"}, {kIdCancel, "cancel"}}, kIdCancel};
+    case 4:
+      // A Yes/No box cannot be closed on Windows; leaving it counts as No, which is never a
+      // reason for the program to change anything.
+      return {"[Yes/No] ", {{kIdYes, "yes"}, {kIdNo, "no"}}, kIdNo};
+    case 5:
+      return {"[Retry/Cancel] ", {{kIdRetry, "retry"}, {kIdCancel, "cancel"}}, kIdCancel};
+    default:
+      return {"[OK] ", {{kIdOk, "ok"}}, kIdOk};
+  }
+}
+
+bool is_ok_box(int style) {
+  const int set = style & 0x0F;
+  return set == 0 || set > 5;
+}
+
+// The icon kind shown beside the title, as Windows would show its symbol.
+const char* icon_word(int style) {
+  switch (style & 0xF0) {
+    case 0x10: return "error";
+    case 0x20: return "question";
+    case 0x30: return "warning";
+    case 0x40: return "information";
+    default: return nullptr;
+  }
+}
+
+std::string title_line(int style, const std::optional<std::wstring>& title) {
+  std::string line = to_system(title ? *title : globals::kAppTitle);
+  if (const char* icon = icon_word(style)) {
+    line += " [";
+    line += icon;
+    line += ']';
+  }
+  return line + "\n";
+}
+
+// The prompt with its CR LF line breaks as terminal line breaks; tabs stay tabs.
+std::string prompt_text(const std::wstring& prompt) {
+  const std::string bytes = to_system(prompt);
+  std::string out;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\r') {
+      out += '\n';
+      if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+    } else {
+      out += bytes[i];
+    }
+  }
+  return out + "\n";
+}
+
+std::string trimmed_lower(const std::string& line) {
+  std::size_t begin = 0;
+  std::size_t end = line.size();
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (begin < end && blank(line[begin])) ++begin;
+  while (end > begin && blank(line[end - 1])) --end;
+  std::string s = line.substr(begin, end - begin);
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return s;
+}
+
+// One line from standard input; false at the end of input.
+bool read_line(std::string& line) {
+  char* buffer = nullptr;
+  size_t capacity = 0;
+  const ssize_t n = getline(&buffer, &capacity, stdin);
+  if (n >= 0) line.assign(buffer, static_cast<std::size_t>(n));
+  free(buffer);
+  return n >= 0;
+}
+
+int ask_in_terminal(const std::wstring& prompt, int style, const std::optional<std::wstring>& title) {
+  const Buttons set = buttons_of(style);
+  const std::string head = title_line(style, title) + prompt_text(prompt);
+  fwrite(head.data(), 1, head.size(), stdout);
+  for (;;) {
+    fputs(set.answer_line, stdout);
+    fflush(stdout);
+    std::string line;
+    if (!read_line(line)) {
+      // The end of input leaves the cursor on the answer line.
+      fputs("\n\n", stdout);
+      fflush(stdout);
+      return set.dismissed;
+    }
+    int answer = 0;
+    if (line.find('\x1b') != std::string::npos) {
+      answer = set.dismissed;
+    } else if (is_ok_box(style)) {
+      answer = globals::kIdOk;
+    } else {
+      const std::string typed = trimmed_lower(line);
+      for (const Button& b : set.buttons)
+        if (!typed.empty() && (typed == b.word || typed == std::string(1, b.word[0]))) answer = b.answer;
+    }
+    if (answer != 0) {
+      fputs("\n", stdout);
+      fflush(stdout);
+      return answer;
+    }
+  }
+}
+
+int answer_headless(const std::wstring& prompt, int style, const std::optional<std::wstring>& title) {
+  const std::string text = title_line(style, title) + prompt_text(prompt) + "\n";
+  fwrite(text.data(), 1, text.size(), stderr);
+  fflush(stderr);
+  return is_ok_box(style) ? globals::kIdOk : globals::kIdCancel;
+}
+
+}  // namespace
+
+int show_message_box(const std::wstring& prompt, int style,
+                     const std::optional<std::wstring>& title) {
+  try {
+    switch (choose_kind()) {
+      case Kind::terminal: return ask_in_terminal(prompt, style, title);
+      case Kind::headless: return answer_headless(prompt, style, title);
+    }
+  } catch (...) {
+    // A box never fails; one that cannot be shown counts as dismissed.
+  }
+  return is_ok_box(style) ? globals::kIdOk : globals::kIdCancel;
+}
+
+void beep() {
+  if (choose_kind() == Kind::terminal) {
+    fputs("\a", stdout);
+    fflush(stdout);
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,71 @@
+// Windows file-system facts through the kernel32 file functions.
+#include "platform/files.h"
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "helpers/oledate.h"
+#include "run/errors.h"
+
+namespace platform {
+namespace {
+
+[[noreturn]] void fail_with_last_error(DWORD error) {
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+      error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH)
+    throw globals::Failure(globals::kErrFileNotFound, L"File not found");
+  wchar_t* text = nullptr;
+  const DWORD n = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring description = n != 0 && text ? std::wstring(text, n) : L"Windows error " + std::to_wstring(error);
+  if (text) LocalFree(text);
+  while (!description.empty() && (description.back() == L'\n' || description.back() == L'\r' ||
+                                  description.back() == L' '))
+    description.pop_back();
+  throw globals::Failure(globals::kErrInvalidCall, description);
+}
+
+}  // namespace
+
+bool is_regular_file(const std::wstring& path) {
+  if (path.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::wstring current_directory() {
+  DWORD size = GetCurrentDirectoryW(0, nullptr);
+  if (size == 0) fail_with_last_error(GetLastError());
+  std::vector<wchar_t> buffer(size);
+  const DWORD n = GetCurrentDirectoryW(size, buffer.data());
+  if (n == 0 || n >= size) fail_with_last_error(GetLastError());
+  std::wstring dir(buffer.data(), n);
+  // The system keeps the backslash only at a drive root ("C:\"); be sure of it.
+  if (dir.size() > 3 && (dir.back() == L'\\' || dir.back() == L'/')) dir.pop_back();
+  return dir;
+}
+
+double last_write_time(const std::wstring& path) {
+  if (path.empty()) throw globals::Failure(globals::kErrFileNotFound, L"File not found");
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+    fail_with_last_error(GetLastError());
+  FILETIME local;
+  SYSTEMTIME st;
+  if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &st))
+    fail_with_last_error(GetLastError());
+  oledate::CivilTime t;
+  t.year = st.wYear;
+  t.month = st.wMonth;
+  t.day = st.wDay;
+  t.hour = st.wHour;
+  t.minute = st.wMinute;
+  t.second = st.wSecond;
+  t.millisecond = st.wMilliseconds;
+  return oledate::from_civil(t);
+}
+
+}  // namespace platform

@@ -1,0 +1,381 @@
+// Date forms of the user's locale on Linux, built from the locale's short date pattern
+// (nl_langinfo(D_FMT)). The pattern is expanded by hand rather than handed to strftime so
+// that the year always carries four digits (a stored "05" would be ambiguous a century
+// later) and so that the parser can follow exactly the same fields back.
+//
+// Everything here uses the calling thread's locale, so newlocale/uselocale work as well as
+// the setlocale(LC_ALL, "") done at start-up.
+#include "platform/locale.h"
+
+#include <langinfo.h>
+
+#include <cwchar>
+#include <cwctype>
+#include <ctime>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "helpers/oledate.h"
+#include "run/errors.h"
+
+namespace platform {
+namespace {
+
+// Multibyte text of the locale -> wide text. Bytes the locale cannot read are carried as
+// themselves so that a broken locale still gives a readable date.
+std::wstring widen(const std::string& bytes) {
+  std::mbstate_t state{};
+  const char* src = bytes.c_str();
+  const std::size_t n = std::mbsrtowcs(nullptr, &src, 0, &state);
+  if (n == static_cast<std::size_t>(-1)) {
+    std::wstring out;
+    for (unsigned char c : bytes) out += static_cast<wchar_t>(c);
+    return out;
+  }
+  std::wstring out(n, L'\0');
+  state = std::mbstate_t{};
+  src = bytes.c_str();
+  std::mbsrtowcs(out.data(), &src, n, &state);
+  return out;
+}
+
+std::wstring langinfo(nl_item item) { return widen(nl_langinfo(item)); }
+
+enum class Kind {
+  Literal,
+  Day,          // two digits
+  DayUnpadded,  // one or two digits
+  Month,
+  MonthUnpadded,
+  Year,         // always four digits
+  MonthName,    // abbreviated or full, from the locale
+  MonthNameFull,
+  WeekdayName,
+  WeekdayNameFull,
+  Other,        // any other conversion, left to strftime; not readable back
+};
+
+struct Token {
+  Kind kind;
+  std::wstring text;  // Literal: the characters; Other: the conversion for strftime
+};
+
+void add_literal(std::vector<Token>& tokens, const std::wstring& text) {
+  if (!tokens.empty() && tokens.back().kind == Kind::Literal)
+    tokens.back().text += text;
+  else
+    tokens.push_back({Kind::Literal, text});
+}
+
+void tokenize(const std::wstring& pattern, std::vector<Token>& tokens, int depth = 0) {
+  for (std::size_t i = 0; i < pattern.size(); ++i) {
+    if (pattern[i] != L'%' || i + 1 >= pattern.size()) {
+      add_literal(tokens, std::wstring(1, pattern[i]));
+      continue;
+    }
+    const std::size_t start = i++;
+    bool unpadded = false;
+    // glibc flags and field widths, then the E and O modifiers (era and alternative digits,
+    // which we leave aside in favour of plain digits that read back without ambiguity).
+    while (i < pattern.size() && std::wcschr(L"-_0^#", pattern[i])) unpadded |= pattern[i++] == L'-';
+    while (i < pattern.size() && std::iswdigit(pattern[i])) ++i;
+    while (i < pattern.size() && (pattern[i] == L'E' || pattern[i] == L'O')) ++i;
+    if (i >= pattern.size()) {
+      add_literal(tokens, pattern.substr(start));
+      break;
+    }
+    switch (pattern[i]) {
+      case L'd': tokens.push_back({unpadded ? Kind::DayUnpadded : Kind::Day, {}}); break;
+      case L'e': tokens.push_back({Kind::DayUnpadded, {}}); break;
+      case L'm': tokens.push_back({unpadded ? Kind::MonthUnpadded : Kind::Month, {}}); break;
+      case L'y':
+      case L'Y':
+        // %C%y spells the year in two halves; it is one four-digit year for us.
+        if (tokens.empty() || tokens.back().kind != Kind::Year) tokens.push_back({Kind::Year, {}});
+        break;
+      case L'C': tokens.push_back({Kind::Year, {}}); break;
+      case L'b':
+      case L'h': tokens.push_back({Kind::MonthName, {}}); break;
+      case L'B': tokens.push_back({Kind::MonthNameFull, {}}); break;
+      case L'a': tokens.push_back({Kind::WeekdayName, {}}); break;
+      case L'A': tokens.push_back({Kind::WeekdayNameFull, {}}); break;
+      case L'F': if (depth < 2) tokenize(L"%Y-%m-%d", tokens, depth + 1); break;
+      case L'D': if (depth < 2) tokenize(L"%m/%d/%y", tokens, depth + 1); break;
+      case L'n': add_literal(tokens, L"\n"); break;
+      case L't': add_literal(tokens, L"\t"); break;
+      case L'%': add_literal(tokens, L"%"); break;
+      default: tokens.push_back({Kind::Other, pattern.substr(start, i + 1 - start)}); break;
+    }
+  }
+}
+
+std::vector<Token> short_date_tokens() {
+  std::wstring pattern = langinfo(D_FMT);
+  if (pattern.empty()) pattern = L"%m/%d/%y";
+  std::vector<Token> tokens;
+  tokenize(pattern, tokens);
+  return tokens;
+}
+
+// 0 = Sunday, as nl_langinfo's DAY_1 and struct tm count.
+int weekday(int y, int m, int d) {
+  static constexpr int t[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  if (m < 3) y -= 1;
+  return (y + y / 4 - y / 100 + y / 400 + t[m - 1] + d) % 7;
+}
+
+std::wstring digits(int value, int width) {
+  std::wstring s = std::to_wstring(value);
+  if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), L'0');
+  return s;
+}
+
+std::wstring strftime_wide(const std::wstring& conversion, const oledate::CivilTime& t) {
+  std::tm tm{};
+  tm.tm_year = t.year - 1900;
+  tm.tm_mon = t.month - 1;
+  tm.tm_mday = t.day;
+  tm.tm_hour = t.hour;
+  tm.tm_min = t.minute;
+  tm.tm_sec = t.second;
+  tm.tm_wday = weekday(t.year, t.month, t.day);
+  tm.tm_isdst = -1;
+  std::wstring out(256, L'\0');
+  const std::size_t n = std::wcsftime(out.data(), out.size(), conversion.c_str(), &tm);
+  out.resize(n);
+  return out;
+}
+
+std::wstring two(int value) { return digits(value, 2); }
+
+std::wstring hh_mm(const oledate::CivilTime& t) { return two(t.hour) + L":" + two(t.minute); }
+
+[[noreturn]] void type_mismatch() { throw globals::Failure(globals::kErrTypeMismatch, L"Type mismatch"); }
+
+// A cursor over the text being read.
+struct Reader {
+  const std::wstring& text;
+  std::size_t pos = 0;
+
+  bool at_end() const { return pos >= text.size(); }
+  bool blank() const { return !at_end() && (text[pos] == L' ' || text[pos] == L'\t'); }
+  std::size_t skip_blanks() {
+    const std::size_t from = pos;
+    while (blank()) ++pos;
+    return pos - from;
+  }
+  // Up to max_digits decimal digits; the count read in *count.
+  std::optional<int> number(int max_digits, int* count = nullptr) {
+    int value = 0, n = 0;
+    while (n < max_digits && !at_end() && text[pos] >= L'0' && text[pos] <= L'9') {
+      value = value * 10 + (text[pos++] - L'0');
+      ++n;
+    }
+    if (count) *count = n;
+    if (n == 0) return std::nullopt;
+    return value;
+  }
+  bool expect(wchar_t c) {
+    if (at_end() || text[pos] != c) return false;
+    ++pos;
+    return true;
+  }
+  // The longest of the names that the text continues with, compared without case.
+  std::optional<int> name(const std::vector<std::wstring>& names) {
+    std::optional<int> best;
+    std::size_t best_len = 0;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+      const std::wstring& nm = names[k];
+      if (nm.empty() || nm.size() <= best_len || pos + nm.size() > text.size()) continue;
+      bool same = true;
+      for (std::size_t j = 0; j < nm.size() && same; ++j)
+        same = std::towlower(text[pos + j]) == std::towlower(nm[j]);
+      if (same) {
+        best = static_cast<int>(k);
+        best_len = nm.size();
+      }
+    }
+    if (best) pos += best_len;
+    return best;
+  }
+};
+
+// A year as written: four (or three) digits as they stand, two digits in the window the
+// Windows date parser uses (00..29 -> 2000s, 30..99 -> 1900s).
+std::optional<int> read_year(Reader& r) {
+  int count = 0;
+  const auto y = r.number(4, &count);
+  if (!y || count == 1) return std::nullopt;
+  if (count == 2) return *y < 30 ? 2000 + *y : 1900 + *y;
+  return y;
+}
+
+// HH:MM or HH:MM:SS at the reader's position, up to the end of the text.
+bool read_time(Reader& r, oledate::CivilTime& t) {
+  int count = 0;
+  const auto h = r.number(2, &count);
+  if (!h || !r.expect(L':')) return false;
+  const auto mi = r.number(2, &count);
+  if (!mi || count != 2) return false;
+  t.hour = *h;
+  t.minute = *mi;
+  if (r.expect(L':')) {
+    const auto s = r.number(2, &count);
+    if (!s || count != 2) return false;
+    t.second = *s;
+  }
+  return r.at_end();
+}
+
+// The optional time after a date: nothing, or blanks and a time.
+bool read_optional_time(Reader& r, oledate::CivilTime& t) {
+  if (r.at_end()) return true;
+  if (r.skip_blanks() == 0) return false;
+  return read_time(r, t);
+}
+
+std::optional<oledate::CivilTime> read_locale_form(const std::wstring& text) {
+  std::vector<std::wstring> months, weekdays;
+  for (int k = 0; k < 12; ++k) {
+    months.push_back(langinfo(static_cast<nl_item>(ABMON_1 + k)));
+    months.push_back(langinfo(static_cast<nl_item>(MON_1 + k)));
+  }
+  for (int k = 0; k < 7; ++k) {
+    weekdays.push_back(langinfo(static_cast<nl_item>(ABDAY_1 + k)));
+    weekdays.push_back(langinfo(static_cast<nl_item>(DAY_1 + k)));
+  }
+  Reader r{text};
+  oledate::CivilTime t;
+  bool have_day = false, have_month = false, have_year = false;
+  for (const Token& tok : short_date_tokens()) {
+    switch (tok.kind) {
+      case Kind::Literal:
+        for (wchar_t c : tok.text) {
+          // A blank of the pattern stands for any number of blanks, none included.
+          if (c == L' ' || c == L'\t') {
+            r.skip_blanks();
+          } else if (!r.expect(c)) {
+            return std::nullopt;
+          }
+        }
+        break;
+      case Kind::Day:
+      case Kind::DayUnpadded: {
+        const auto d = r.number(2);
+        if (!d) return std::nullopt;
+        t.day = *d;
+        have_day = true;
+        break;
+      }
+      case Kind::Month:
+      case Kind::MonthUnpadded: {
+        const auto m = r.number(2);
+        if (!m) return std::nullopt;
+        t.month = *m;
+        have_month = true;
+        break;
+      }
+      case Kind::Year: {
+        const auto y = read_year(r);
+        if (!y) return std::nullopt;
+        t.year = *y;
+        have_year = true;
+        break;
+      }
+      case Kind::MonthName:
+      case Kind::MonthNameFull: {
+        const auto k = r.name(months);
+        if (!k) return std::nullopt;
+        t.month = *k / 2 + 1;
+        have_month = true;
+        break;
+      }
+      case Kind::WeekdayName:
+      case Kind::WeekdayNameFull:
+        if (!r.name(weekdays)) return std::nullopt;
+        break;
+      case Kind::Other:
+        return std::nullopt;
+    }
+  }
+  if (!have_day || !have_month || !have_year) return std::nullopt;
+  if (!read_optional_time(r, t)) return std::nullopt;
+  return t;
+}
+
+// 2026-05-13, 2026-05-13 17:20, 2026-05-13T17:20:05.
+std::optional<oledate::CivilTime> read_iso_form(const std::wstring& text) {
+  Reader r{text};
+  oledate::CivilTime t;
+  int count = 0;
+  const auto y = r.number(4, &count);
+  if (!y || count != 4 || !r.expect(L'-')) return std::nullopt;
+  const auto m = r.number(2);
+  if (!m || !r.expect(L'-')) return std::nullopt;
+  const auto d = r.number(2);
+  if (!d) return std::nullopt;
+  t.year = *y;
+  t.month = *m;
+  t.day = *d;
+  if (r.expect(L'T')) {
+    if (!read_time(r, t)) return std::nullopt;
+  } else if (!read_optional_time(r, t)) {
+    return std::nullopt;
+  }
+  return t;
+}
+
+}  // namespace
+
+std::wstring format_short_date(double date) {
+  const oledate::CivilTime t = oledate::to_civil(date);
+  std::wstring out;
+  for (const Token& tok : short_date_tokens()) {
+    switch (tok.kind) {
+      case Kind::Literal: out += tok.text; break;
+      case Kind::Day: out += two(t.day); break;
+      case Kind::DayUnpadded: out += std::to_wstring(t.day); break;
+      case Kind::Month: out += two(t.month); break;
+      case Kind::MonthUnpadded: out += std::to_wstring(t.month); break;
+      case Kind::Year: out += digits(t.year, 4); break;
+      case Kind::MonthName: out += langinfo(static_cast<nl_item>(ABMON_1 + t.month - 1)); break;
+      case Kind::MonthNameFull: out += langinfo(static_cast<nl_item>(MON_1 + t.month - 1)); break;
+      case Kind::WeekdayName:
+        out += langinfo(static_cast<nl_item>(ABDAY_1 + weekday(t.year, t.month, t.day)));
+        break;
+      case Kind::WeekdayNameFull:
+        out += langinfo(static_cast<nl_item>(DAY_1 + weekday(t.year, t.month, t.day)));
+        break;
+      case Kind::Other: out += strftime_wide(tok.text, t); break;
+    }
+  }
+  return out;
+}
+
+std::wstring format_short_time(double date) { return hh_mm(oledate::to_civil(date)); }
+
+std::wstring format_general_date(double date) {
+  const oledate::CivilTime t = oledate::to_civil(date);
+  // The seconds are cut, not rounded: a moment never shows as later than it is.
+  if (t.hour == 0 && t.minute == 0 && t.second == 0) return format_short_date(date);
+  return format_short_date(date) + L" " + hh_mm(t) + L":" + two(t.second);
+}
+
+double parse_date(const std::wstring& text) {
+  std::size_t first = 0, last = text.size();
+  while (first < last && std::iswspace(text[first])) ++first;
+  while (last > first && std::iswspace(text[last - 1])) --last;
+  const std::wstring trimmed = text.substr(first, last - first);
+  if (trimmed.empty()) type_mismatch();
+  auto t = read_locale_form(trimmed);
+  if (!t) t = read_iso_form(trimmed);
+  if (!t) type_mismatch();
+  try {
+    return oledate::from_civil(*t);
+  } catch (const globals::Failure&) {
+    type_mismatch();  // 30 February and its kind read as no date at all
+  }
+}
+
+}  // namespace platform

@@ -1,0 +1,106 @@
+// Linux facts about the running executable. The product facts are compiled in from the
+// project definition; the rest comes from /proc/self and the dynamic loader.
+#include "platform/program.h"
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <link.h>
+#include <limits.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include "platform/encoding.h"
+#include "run/errors.h"
+
+namespace platform {
+namespace {
+
+// The executable's own path with every symbolic link resolved.
+std::string executable_path() {
+  std::unique_ptr<char, decltype(&free)> resolved(realpath("/proc/self/exe", nullptr), &free);
+  if (!resolved) throw globals::Failure(globals::kErrInvalidCall, from_system(strerror(errno)));
+  return resolved.get();
+}
+
+}  // namespace
+
+std::wstring program_directory() {
+  const std::string path = executable_path();
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos)
+    throw globals::Failure(globals::kErrInvalidCall, L"The program directory is unknown");
+  return from_system(slash == 0 ? std::string("/") : path.substr(0, slash));
+}
+
+std::wstring executable_base_name() {
+  const std::string path = executable_path();
+  std::string name = path.substr(path.rfind('/') + 1);
+  // The last extension goes, as on Windows; a leading dot is part of the name, not one.
+  const std::size_t dot = name.rfind('.');
+  if (dot != std::string::npos && dot > 0) name.erase(dot);
+  return from_system(name);
+}
+
+VersionInfo version_info() {
+  VersionInfo info;
+  info.product_name = L"" MORVALEN_PRODUCT_NAME;
+  info.major = MORVALEN_VERSION_MAJOR;
+  info.minor = MORVALEN_VERSION_MINOR;
+  info.description = L"" MORVALEN_DESCRIPTION;
+  info.copyright = L"" MORVALEN_COPYRIGHT;
+  return info;
+}
+
+std::wstring command_line_arguments() {
+  // /proc/self/cmdline holds the arguments exactly as they were passed, each ended by a NUL,
+  // which spares the entry point from handing argv down to us.
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  if (!in) throw globals::Failure(globals::kErrInvalidCall, L"The command line cannot be read");
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string joined;
+  std::size_t start = all.find('\0');  // end of argv[0]
+  if (start == std::string::npos) return {};
+  ++start;
+  bool first = true;
+  while (start < all.size()) {
+    std::size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    if (!first) joined += ' ';
+    joined.append(all, start, end - start);
+    first = false;
+    start = end + 1;
+  }
+  return from_system(joined);
+}
+
+bool is_hosted_run() {
+  // Windows asks whether a module named like our executable is loaded. Here the same
+  // question is whether this very code lives in the process's main executable or in some
+  // shared object that another program has loaded.
+  try {
+    Dl_info info;
+    link_map* ours = nullptr;
+    if (dladdr1(reinterpret_cast<void*>(&is_hosted_run), &info, reinterpret_cast<void**>(&ours),
+                RTLD_DL_LINKMAP) == 0 ||
+        ours == nullptr)
+      return false;
+    void* main_handle = dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD);
+    if (main_handle == nullptr) return false;
+    link_map* main_map = nullptr;
+    const int rc = dlinfo(main_handle, RTLD_DI_LINKMAP, &main_map);
+    dlclose(main_handle);
+    if (rc != 0 || main_map == nullptr) return false;
+    return ours != main_map;
+  } catch (...) {
+    return false;
+  }
+}
+
+wchar_t path_separator() { return L'/'; }
+
+}  // namespace platform

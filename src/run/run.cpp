@@ -1,0 +1,93 @@
+#include "run/run.h"
+
+#include <cwctype>
+
+#include "dialogs/prompt_loop.h"
+#include "helpers/files.h"
+#include "platform/dialog.h"
+#include "platform/program.h"
+#include "run/errors.h"
+#include "run/messages.h"
+#include "scheduling/scan.h"
+#include "settings/keys.h"
+
+namespace app_code {
+
+using globals::kCrLf;
+
+void Main() {
+  globals::guarded(L"Main", [&] {
+    if (ShowHelp()) return;
+    const std::wstring ini = Get_Inifile();
+    if (!tools::FileExists(ini)) return;  // no settings, nothing to remind of: stay silent
+
+    bool config_error = false;
+    const std::wstring due = Check_all_Sections(ini, config_error);
+    if (!due.empty() && !config_error) {
+      Do_the_Duty_Sections(ini, due);
+      return;
+    }
+    // With a configuration error the user has just seen the report; asking about tasks of
+    // a file known to be wrong would only add to the confusion.
+    if (due.empty() && api::API_IsHostedRun())
+      platform::show_message_box(L"Nothing to do !", globals::kStyleInformation, L"Main");
+  });
+}
+
+bool ShowHelp() {
+  return globals::guarded(L"ShowHelp", false, [&](bool& shown) {
+    if (platform::command_line_arguments().find(L'?') == std::wstring::npos) return;
+    platform::beep();
+    shown = true;  // from here on the run ends, whatever happens to the box
+    const platform::VersionInfo facts = platform::version_info();
+    const std::wstring text =
+        Get_VersionsInfo() + kCrLf + kCrLf + facts.description + kCrLf + kCrLf +
+        L"The application reads informations from the a file called " + globals::kIniFileName +
+        L"." + kCrLf + L"This file is expected in the directory where the exe-file is." + kCrLf +
+        L"For more info see instructions in " + Get_Inifile() + L"." + kCrLf + kCrLf +
+        L"\u00A9 " + facts.copyright;
+    platform::show_message_box(text, globals::kStyleInformation, L"ShowHelp");
+  });
+}
+
+std::wstring Get_VersionsInfo() {
+  return globals::guarded(L"Get_VersionsInfo", std::wstring(), [&](std::wstring& result) {
+    const std::wstring base = platform::executable_base_name();
+    const platform::VersionInfo facts = platform::version_info();
+    auto lower = [](std::wstring s) {
+      for (auto& c : s) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
+      return s;
+    };
+    if (lower(facts.product_name) != lower(base)) {
+      result = base;
+      return;
+    }
+    result = base + L" V " + std::to_wstring(facts.major) + L"." + std::to_wstring(facts.minor);
+  });
+}
+
+std::wstring Get_Inifile() {
+  return globals::guarded(L"Get_Inifile", std::wstring(),
+                          [&](std::wstring& result) { result = Add_AppPath(globals::kIniFileName); });
+}
+
+std::wstring Add_AppPath(const std::wstring& file_name) {
+  return globals::guarded(L"Add_AppPath", std::wstring(), [&](std::wstring& result) {
+    // At a root the directory already ends in a separator; the doubled one is harmless.
+    result = platform::program_directory() + platform::path_separator() + file_name;
+  });
+}
+
+}  // namespace app_code
+
+namespace api {
+
+bool API_IsHostedRun() {
+  try {
+    return platform::is_hosted_run();
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace api

@@ -1,0 +1,36 @@
+// The run itself: one pass from the command line over the settings file to the task prompts.
+//
+// Main answers "?" with the help box, locates "morvalen.ini" in the program directory, ends
+// silently when it is missing, scans for due tasks and hands them to the prompt loop.
+#pragma once
+
+#include <string>
+
+namespace app_code {
+
+// The entry procedure: one run, then return. Never fails.
+void Main();
+
+// Shows the help box when the command line holds a "?" anywhere. True when help was shown
+// (the run must end); after a failure, true once the "?" had been found.
+bool ShowHelp();
+
+// The executable's base name, followed by " V <major>.<minor>" when the base name is the
+// product name (compared in lower case). "" after a failure.
+std::wstring Get_VersionsInfo();
+
+// The settings path: "morvalen.ini" in the program directory. "" after a failure.
+std::wstring Get_Inifile();
+
+// The program directory, a separator and file_name. "" after a failure.
+std::wstring Add_AppPath(const std::wstring& file_name);
+
+}  // namespace app_code
+
+namespace api {
+
+// True when the logic runs inside a host process rather than as its own executable; a
+// normal run gives false. Reports nothing.
+bool API_IsHostedRun();
+
+}  // namespace api

@@ -1,0 +1,100 @@
+#include "scheduling/dates.h"
+
+#include <cstdint>
+
+#include "helpers/oledate.h"
+#include "platform/clock.h"
+#include "platform/locale.h"
+#include "run/errors.h"
+#include "settings/keys.h"
+#include "settings/profile.h"
+
+namespace scheduling {
+
+std::wstring interval_code(const std::wstring& date_type) {
+  if (date_type == globals::kDateTypeHour) return L"h";
+  if (date_type == globals::kDateTypeDay) return L"d";
+  if (date_type == globals::kDateTypeWeek) return L"ww";
+  if (date_type == globals::kDateTypeMonth) return L"m";
+  return L"";
+}
+
+double add_interval(double date, const std::wstring& code, long long count) {
+  if (code == L"h") return oledate::add_hours(date, count);
+  if (code == L"d") return oledate::add_days(date, count);
+  if (code == L"ww") {
+    // Far beyond the valid years anyway; refused before 7 * count could overflow.
+    if (count > (1LL << 40) || count < -(1LL << 40)) return oledate::add_days(date, count);
+    return oledate::add_days(date, 7 * count);
+  }
+  if (code == L"m") return oledate::add_months(date, count);
+  throw globals::Failure(globals::kErrInvalidCall,
+                         L"Invalid procedure call or argument (interval '" + code + L"')");
+}
+
+}  // namespace scheduling
+
+namespace app_code {
+
+double Get_ReminderDate(const std::wstring& path, const std::wstring& section) {
+  return globals::guarded(L"Get_ReminderDate: " + section, 0.0, [&](double& result) {
+    std::wstring text = api::API_GetProfileString(path, section, globals::kDateRemind);
+    // Going through the text form cuts the present moment to whole seconds, exactly as a
+    // stored reminder date would be read.
+    if (text.empty()) text = platform::format_general_date(platform::now());
+    result = platform::parse_date(text);
+  });
+}
+
+std::wstring Get_NextDate(double reminder, const std::wstring& path, const std::wstring& section) {
+  return globals::guarded(L"Get_NextDate: " + section, std::wstring(), [&](std::wstring& result) {
+    const std::wstring code =
+        scheduling::interval_code(api::API_GetProfileString(path, section, globals::kDateType));
+    if (code.empty()) {
+      result = globals::kNoNextDate;
+      return;
+    }
+    const bool from_reminder =
+        api::API_GetProfileString(path, section, globals::kNextFromSince) == globals::kTrue;
+    const double base = from_reminder ? reminder : platform::now();
+    std::int16_t n = api::API_GetProfileInt(path, section, globals::kDateTypeValue, 1);
+    if (n < 1) n = 1;
+    const double next = scheduling::add_interval(base, code, n);
+    std::wstring text = platform::format_short_date(next);
+    if (code == L"h") text += L" " + platform::format_short_time(next);
+    result = std::move(text);
+  });
+}
+
+std::wstring Get_SinceDateDiff(double reminder, const std::wstring& path,
+                               const std::wstring& section) {
+  return globals::guarded(
+      L"Get_SinceDateDiff: " + section, std::wstring(), [&](std::wstring& result) {
+        const double now = platform::now();
+        const std::int16_t months = globals::ToInt16(oledate::months_between(reminder, now));
+        if (months > 0) {
+          result = std::to_wstring(months) + L" m";
+          return;
+        }
+        const std::int16_t days = globals::ToInt16(oledate::days_between(reminder, now));
+        if (days > 0) {
+          result = std::to_wstring(days) + L" d";
+          return;
+        }
+        const std::int16_t hours = globals::ToInt16(oledate::hours_between(reminder, now));
+        if (hours > 0) {
+          result = std::to_wstring(hours) + L" h";
+          return;
+        }
+        const std::int16_t minutes = globals::ToInt16(oledate::minutes_between(reminder, now));
+        if (minutes > 0) {
+          result = std::to_wstring(minutes) + L" min";
+          return;
+        }
+        const std::wstring now_text =
+            api::API_GetProfileString(path, globals::kCommonSection, globals::kNowText);
+        result = now_text.empty() ? globals::kNowTextDefault : now_text;
+      });
+}
+
+}  // namespace app_code

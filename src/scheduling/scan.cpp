@@ -1,0 +1,68 @@
+#include "scheduling/scan.h"
+
+#include "platform/clock.h"
+#include "platform/dialog.h"
+#include "run/errors.h"
+#include "run/messages.h"
+#include "scheduling/dates.h"
+#include "scheduling/prerequisites.h"
+#include "settings/keys.h"
+#include "settings/profile.h"
+
+namespace app_code {
+
+using globals::kCrLf;
+
+std::wstring Check_all_Sections(const std::wstring& path, bool& config_error) {
+  return globals::guarded(L"Check_all_Sections", std::wstring(), [&](std::wstring& result) {
+    const std::wstring names = api::API_GetPrivateProfileSectionNames(path);
+    if (names.empty()) return;
+    std::wstring due;
+    std::size_t start = 0;
+    do {
+      const std::size_t p = names.find(L'\0', start);
+      // A list cut by its buffer ends in a name without its NUL: the walk cannot go on.
+      if (p == std::wstring::npos)
+        throw globals::Failure(globals::kErrInvalidCall,
+                               L"The list of sections is incomplete (too many or too long names).");
+      const std::wstring name = names.substr(start, p - start);
+      if (name != globals::kCommonSection) due += Check_all_Sections_Duties(path, name, config_error);
+      start = p + 1;
+      // Counted from 1 as the list is walked, the next start must lie before the last
+      // character: the closing NUL of the last name is no name of its own.
+    } while (start + 1 < names.size());
+    result = std::move(due);
+  });
+}
+
+std::wstring Check_all_Sections_Duties(const std::wstring& path, const std::wstring& section,
+                                       bool& config_error) {
+  return globals::guarded(
+      L"Check_all_Sections_Duties: " + section, std::wstring(), [&](std::wstring& result) {
+        const std::wstring dt = api::API_GetProfileString(path, section, globals::kDateType);
+        if (dt.empty()) {
+          platform::beep();
+          platform::show_message_box(L"Missing entries for section '" + section + L"':" + kCrLf +
+                                         kCrLf + L"- DateType" + kCrLf,
+                                     globals::kStyleError, L"Check_all_Sections_Duties");
+          config_error = true;
+          return;
+        }
+        if (globals::kLegalDateTypes.find(L" " + dt + L" ") == std::wstring::npos) {
+          // Reported, but the task still takes part: it just has no rhythm.
+          platform::beep();
+          platform::show_message_box(
+              L"Illegal DateType-value '" + dt + L"' in section '" + section + L"' !",
+              globals::kStyleError, L"Check_all_Sections_Duties");
+        }
+        if (dt == globals::kDateTypeNone) return;
+        const double now = platform::now();
+        if (now < Get_ReminderDate(path, section)) return;
+        // Prerequisites are looked at only for due tasks, so a task that is not due yet
+        // never pesters the user about its configuration.
+        if (!Check_all_Sections_Duties_Specials(path, section)) return;
+        result = section + L'\0';
+      });
+}
+
+}  // namespace app_code

@@ -1,0 +1,193 @@
+"""Drives the real Morvalen executable in a pseudo-terminal, the way a user answers its boxes.
+
+Each test copies the executable into a fresh folder (its program directory), writes the
+settings file there, starts it in a pty and answers every box it shows. A box on the
+terminal is a title line (with the icon kind in brackets), the prompt, and one answer line
+such as "[Yes/No/Cancel] "; the program then waits for one line of input.
+"""
+
+import datetime
+import os
+import pty
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import termios
+import time
+import unittest
+
+EXE = os.environ.get("MORVALEN_EXE", "")
+SAMPLE = os.environ.get("MORVALEN_SAMPLE", "")
+ANSWER_LINES = ("[OK] ", "[Yes/No] ", "[Yes/No/Cancel] ")
+TIMEOUT = 20
+
+
+class Box:
+    def __init__(self, raw):
+        self.beeped = raw.startswith("\a")
+        raw = raw.lstrip("\a")
+        for marker in ANSWER_LINES:
+            if raw.endswith(marker):
+                self.buttons = marker.strip()
+                raw = raw[: -len(marker)]
+                break
+        head, _, prompt = raw.partition("\n")
+        self.title, self.icon = head, None
+        if head.endswith("]") and " [" in head:
+            self.title, _, icon = head.rpartition(" [")
+            self.icon = icon[:-1]
+        # The prompt's CR LF breaks arrive as line breaks; the last one closes the prompt.
+        self.prompt = prompt[:-1] if prompt.endswith("\n") else prompt
+
+    def __repr__(self):
+        return f"Box({self.title!r}, {self.icon!r}, {self.buttons!r}, {self.prompt!r})"
+
+
+class Session:
+    """One run of the program in a pty. answers: the lines to type, one per box, in order."""
+
+    def __init__(self, exe, args=(), env=None, cwd=None, user=None):
+        self.boxes = []
+        self.output = ""
+        cmd = [exe, *args]
+        if user is not None:
+            cmd = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *cmd]
+        full_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": cwd or "/tmp",
+                    "LC_ALL": "C.UTF-8", "TERM": "dumb"}
+        full_env.update(env or {})
+        self.pid, self.fd = pty.fork()
+        if self.pid == 0:  # child: a quiet terminal without echo or output translation
+            try:
+                attrs = termios.tcgetattr(0)
+                attrs[1] &= ~termios.OPOST
+                attrs[3] &= ~termios.ECHO
+                termios.tcsetattr(0, termios.TCSANOW, attrs)
+                if cwd:
+                    os.chdir(cwd)
+                os.execvpe(cmd[0], cmd, full_env)
+            finally:
+                os._exit(127)
+        self._buffer = ""
+        self.exit_code = None
+
+    def _read(self, timeout):
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        if not ready:
+            return None
+        try:
+            data = os.read(self.fd, 65536)
+        except OSError:
+            return b""
+        return data
+
+    def next_box(self):
+        """The next box shown, or None once the program has ended."""
+        deadline = time.monotonic() + TIMEOUT
+        while True:
+            if self._buffer.endswith(ANSWER_LINES):
+                box = Box(self._buffer.lstrip("\n"))
+                self.output += self._buffer
+                self._buffer = ""
+                self.boxes.append(box)
+                return box
+            left = deadline - time.monotonic()
+            if left <= 0:
+                os.kill(self.pid, signal.SIGKILL)
+                raise AssertionError(f"no box within {TIMEOUT}s; output so far: {self._buffer!r}")
+            data = self._read(left)
+            if data is None:
+                continue
+            if data == b"":
+                self.output += self._buffer
+                self._finish()
+                return None
+            self._buffer += data.decode("utf-8", "replace")
+
+    def answer(self, line):
+        os.write(self.fd, (line + "\n").encode())
+
+    def close_input(self):
+        """The end of input, as when the terminal goes away: ^D on an empty line."""
+        os.write(self.fd, b"\x04")
+
+    def _finish(self):
+        _, status = os.waitpid(self.pid, 0)
+        os.close(self.fd)
+        self.exit_code = os.waitstatus_to_exitcode(status)
+
+    def run(self, answers):
+        """Answers the boxes in turn; returns all boxes. More boxes than answers fail."""
+        answers = list(answers)
+        while True:
+            box = self.next_box()
+            if box is None:
+                return self.boxes
+            if not answers:
+                os.kill(self.pid, signal.SIGKILL)
+                raise AssertionError(f"unexpected box {box!r}; boxes so far {self.boxes!r}")
+            self.answer(answers.pop(0))
+
+
+class MorvalenTestCase(unittest.TestCase):
+    """A test with its own program directory holding a copy of the executable."""
+
+    exe_name = "morvalen"
+
+    def setUp(self):
+        if not EXE or not os.path.exists(EXE):
+            self.fail("MORVALEN_EXE must name the built executable")
+        self.dir = tempfile.mkdtemp(prefix="morvalen-e2e-")
+        os.chmod(self.dir, 0o755)
+        self.exe = os.path.join(self.dir, self.exe_name)
+        shutil.copy2(EXE, self.exe)
+        self.ini = os.path.join(self.dir, "morvalen.ini")
+        # The working directory differs from the program directory, as in real use.
+        self.cwd = tempfile.mkdtemp(prefix="morvalen-cwd-")
+
+    def tearDown(self):
+        shutil.rmtree(self.dir, ignore_errors=True)
+        shutil.rmtree(self.cwd, ignore_errors=True)
+
+    def write_ini(self, text, newline="\n"):
+        with open(self.ini, "wb") as f:
+            f.write(text.replace("\n", newline).encode("utf-8"))
+
+    def read_ini(self):
+        with open(self.ini, "rb") as f:
+            return f.read()
+
+    def start(self, args=(), **kw):
+        kw.setdefault("cwd", self.cwd)
+        return Session(self.exe, args, **kw)
+
+    def run_program(self, answers=(), args=(), **kw):
+        session = self.start(args, **kw)
+        boxes = session.run(answers)
+        self.assertEqual(session.exit_code, 0, session.output)
+        return boxes
+
+
+def short_date(day, fmt="%m/%d/%Y"):
+    """The short date as the C.UTF-8 locale writes it (year in four digits)."""
+    return day.strftime(fmt)
+
+
+def today():
+    return datetime.date.today()
+
+
+def wait_for_file(path, lines=1, timeout=10):
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        if os.path.exists(path):
+            with open(path) as f:
+                if len(f.read().splitlines()) >= lines:
+                    break
+        time.sleep(0.02)
+    time.sleep(0.2)
+    if not os.path.exists(path):
+        return []
+    with open(path) as f:
+        return f.read().splitlines()

@@ -1,0 +1,16 @@
+// Date texts for settings files in tests, in the forms the running locale writes and reads.
+#pragma once
+
+#include <string>
+
+namespace testing_support {
+
+// The short date of the given day, as 8-bit settings text.
+std::string date_text(int year, int month, int day);
+// The short date, a blank and the short time.
+std::string date_time_text(int year, int month, int day, int hour, int minute);
+// The same as the program shows them.
+std::wstring wdate_text(int year, int month, int day);
+std::wstring wdate_time_text(int year, int month, int day, int hour, int minute);
+
+}  // namespace testing_support
