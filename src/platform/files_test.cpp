@@ -80,17 +80,21 @@ void set_times(const std::wstring& path, const oledate::CivilTime& modified,
 #endif
 }
 
-// The present local time from the C library, independent of the code under test.
+// The present local time from the system clock, independent of the code under test. (The
+// C library of Windows would follow a TZ variable of its own; the system's local time is
+// what files are shown in there.)
 double system_now() {
+#ifdef _WIN32
+  SYSTEMTIME st;
+  GetLocalTime(&st);
+  return oledate::from_civil({st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond, 0});
+#else
   const std::time_t t = std::time(nullptr);
   std::tm local{};
-#ifdef _WIN32
-  localtime_s(&local, &t);
-#else
   localtime_r(&t, &local);
-#endif
   return oledate::from_civil({local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
                               local.tm_min, local.tm_sec, 0});
+#endif
 }
 
 void expect_file_not_found(const std::wstring& path) {

@@ -141,20 +141,47 @@ TEST_F(StartProcessPosix, StartedProcessIsIndependentAndLeavesNoZombie) {
 }
 
 TEST_F(StartProcessPosix, StandardStreamsFollowTheWindowModeAndNothingElseLeaks) {
+  // Our own streams become files for the moment of the start, so that a task that simply
+  // inherited them could not pass for one that got /dev/null.
+  const std::string in = std::filesystem::path(write_file(L"in", "")).string();
+  const std::string out = std::filesystem::path(write_file(L"out", "")).string();
+  const std::string err = std::filesystem::path(write_file(L"err", "")).string();
   // A descriptor of ours that is not close-on-exec, like a settings file held open.
-  const int ours = open(std::filesystem::path(write_file(L"held", "x")).c_str(), O_RDONLY);
-  ASSERT_GE(ours, 3);
-  const std::string fd = "/proc/" + std::to_string(start_sleeper(0)) + "/fd/";
-  EXPECT_EQ(link_target(fd + "0"), "/dev/null");
-  EXPECT_EQ(link_target(fd + "1"), "/dev/null");
-  EXPECT_EQ(link_target(fd + "2"), "/dev/null");
-  EXPECT_FALSE(std::filesystem::exists(fd + std::to_string(ours))) << "our descriptor leaked";
-  close(ours);
+  const int held = open(std::filesystem::path(write_file(L"held", "x")).c_str(), O_RDONLY);
+  ASSERT_GE(held, 3);
 
-  const std::string shown = "/proc/" + std::to_string(start_sleeper(3)) + "/fd/";
-  EXPECT_EQ(link_target(shown + "0"), "/dev/null");
-  EXPECT_EQ(link_target(shown + "1"), link_target("/proc/self/fd/1"));
-  EXPECT_EQ(link_target(shown + "2"), link_target("/proc/self/fd/2"));
+  fflush(stdout);
+  fflush(stderr);
+  const int saved[3] = {dup(0), dup(1), dup(2)};
+  const int redirected[3] = {open(in.c_str(), O_RDONLY), open(out.c_str(), O_WRONLY),
+                             open(err.c_str(), O_WRONLY)};
+  for (int i = 0; i < 3; ++i) dup2(redirected[i], i);
+  pid_t hidden = 0;
+  pid_t shown = 0;
+  try {
+    hidden = start_sleeper(0);
+    shown = start_sleeper(3);
+  } catch (...) {
+  }
+  for (int i = 0; i < 3; ++i) {
+    dup2(saved[i], i);
+    close(saved[i]);
+    close(redirected[i]);
+  }
+  ASSERT_GT(hidden, 0);
+  ASSERT_GT(shown, 0);
+
+  const std::string h = "/proc/" + std::to_string(hidden) + "/fd/";
+  EXPECT_EQ(link_target(h + "0"), "/dev/null");
+  EXPECT_EQ(link_target(h + "1"), "/dev/null");
+  EXPECT_EQ(link_target(h + "2"), "/dev/null");
+  EXPECT_FALSE(std::filesystem::exists(h + std::to_string(held))) << "our descriptor leaked";
+
+  const std::string s = "/proc/" + std::to_string(shown) + "/fd/";
+  EXPECT_EQ(link_target(s + "0"), "/dev/null");
+  EXPECT_EQ(link_target(s + "1"), out);
+  EXPECT_EQ(link_target(s + "2"), err);
+  close(held);
 }
 
 }  // namespace

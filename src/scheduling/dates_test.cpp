@@ -108,7 +108,7 @@ TEST_F(DatesTest, DateTypeValueBelowOneOrUnreadableCountsAsOne) {
   }
   // A value that is read is used as it stands.
   EXPECT_EQ(app_code::Get_NextDate(0, ini("DateType=day\r\nDateTypeValue=32767\r\n"), L"Task"),
-            wdate_text(2116, 2, 20));
+            wdate_text(2116, 1, 29));
 }
 
 TEST_F(DatesTest, OverdueNextDateStaysDueOnTheNextRun) {

@@ -191,3 +191,17 @@ def wait_for_file(path, lines=1, timeout=10):
         return []
     with open(path) as f:
         return f.read().splitlines()
+
+
+def wait_for_content(path, text, timeout=10):
+    """Waits until the file holds exactly text (a command has rewritten it)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        try:
+            with open(path) as f:
+                if f.read() == text:
+                    break
+        except OSError:
+            pass
+        time.sleep(0.02)
+    time.sleep(0.1)

@@ -4,7 +4,7 @@ import datetime
 import os
 import time
 
-from harness import MorvalenTestCase, short_date, today, wait_for_file
+from harness import MorvalenTestCase, short_date, today, wait_for_content, wait_for_file
 
 NEXT_LABEL = "Next date:"
 
@@ -209,7 +209,7 @@ class AntivirusTest(MorvalenTestCase):
         session.next_box()
         session.answer("y")
         end_box = session.next_box()
-        wait_for_file(target)
+        wait_for_content(target, "new\n")
         session.answer("")
         confirm = session.next_box()
         session.answer("y")

@@ -1,0 +1,82 @@
+// The locale's character set through mbrtowc/wcrtomb. Bytes the character set does not
+// accept travel as U+DC80..U+DCFF so that a value read from the settings file and written
+// back keeps its bytes, whatever editor put them there.
+#include "platform/encoding.h"
+
+#include <climits>
+#include <cwchar>
+
+namespace platform {
+
+namespace {
+
+constexpr wchar_t kEscapeBase = 0xDC00;  // U+DC80..U+DCFF carry the bytes 0x80..0xFF
+
+bool is_escaped_byte(wchar_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
+
+// Length of the character at bytes[pos]: a NUL, an invalid byte or an unfinished sequence
+// counts as one byte. `wc` receives the character, or the escape of the single byte.
+std::size_t next_character(const std::string& bytes, std::size_t pos, wchar_t& wc) {
+  std::mbstate_t state{};
+  const std::size_t r = std::mbrtowc(&wc, bytes.data() + pos, bytes.size() - pos, &state);
+  if (r == static_cast<std::size_t>(-1) || r == static_cast<std::size_t>(-2)) {
+    const auto byte = static_cast<unsigned char>(bytes[pos]);
+    // Bytes below 0x80 that the locale rejects cannot be escaped into the range; they
+    // stay themselves.
+    wc = byte >= 0x80 ? static_cast<wchar_t>(kEscapeBase + byte) : static_cast<wchar_t>(byte);
+    return 1;
+  }
+  if (r == 0) {
+    wc = L'\0';
+    return 1;
+  }
+  return r;
+}
+
+}  // namespace
+
+std::string to_system(const std::wstring& text) {
+  std::string out;
+  out.reserve(text.size());
+  std::mbstate_t state{};
+  char buffer[MB_LEN_MAX];
+  for (const wchar_t c : text) {
+    if (is_escaped_byte(c)) {
+      out += static_cast<char>(c - kEscapeBase);
+      continue;
+    }
+    const std::size_t n = std::wcrtomb(buffer, c, &state);
+    if (n == static_cast<std::size_t>(-1)) {
+      // Not in the character set: a question mark, as Windows puts its default character.
+      out += '?';
+      state = std::mbstate_t{};
+      continue;
+    }
+    out.append(buffer, n);
+  }
+  return out;
+}
+
+std::wstring from_system(const std::string& bytes) {
+  std::wstring out;
+  out.reserve(bytes.size());
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    wchar_t wc;
+    pos += next_character(bytes, pos, wc);
+    out += wc;
+  }
+  return out;
+}
+
+std::size_t whole_characters_prefix(const std::string& bytes, std::size_t limit) {
+  std::size_t pos = 0;
+  while (pos < bytes.size()) {
+    wchar_t wc;
+    const std::size_t n = next_character(bytes, pos, wc);
+    if (pos + n > limit) break;
+    pos += n;
+  }
+  return pos;
+}
+
+}  // namespace platform

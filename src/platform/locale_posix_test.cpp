@@ -1,0 +1,251 @@
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <locale.h>
+
+#include <cctype>
+#include <cstdio>
+
+#include <string>
+#include <vector>
+
+#include "helpers/oledate.h"
+#include "platform/locale.h"
+#include "run/errors.h"
+
+namespace {
+
+double D(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+  return oledate::from_civil({y, mo, d, h, mi, s, ms});
+}
+
+std::string narrow(const std::wstring& w) {
+  std::string out;
+  for (wchar_t c : w) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
+      out += buf;
+    }
+  }
+  return out;
+}
+
+// Switches the calling thread to a locale for the lifetime of the object.
+class ThreadLocale {
+ public:
+  explicit ThreadLocale(const char* name) : locale_(newlocale(LC_ALL_MASK, name, nullptr)) {
+    if (locale_) previous_ = uselocale(locale_);
+  }
+  ~ThreadLocale() {
+    if (!locale_) return;
+    uselocale(previous_);
+    freelocale(locale_);
+  }
+  bool ok() const { return locale_ != nullptr; }
+
+ private:
+  locale_t locale_;
+  locale_t previous_ = nullptr;
+};
+
+// The moment cut to whole minutes, as a short date + short time text keeps it.
+double to_minute(double d) {
+  oledate::CivilTime t = oledate::to_civil(d);
+  t.second = 0;
+  t.millisecond = 0;
+  return oledate::from_civil(t);
+}
+double to_second(double d) {
+  oledate::CivilTime t = oledate::to_civil(d);
+  t.millisecond = 0;
+  return oledate::from_civil(t);
+}
+double to_day(double d) {
+  oledate::CivilTime t = oledate::to_civil(d);
+  return oledate::from_civil({t.year, t.month, t.day, 0, 0, 0, 0});
+}
+
+// Dates across the whole range: every day of a few years that matter (a leap year, the first
+// and the last valid one, the epoch), every month end of many years, and a stride through
+// the rest; each with a different time of day.
+std::vector<double> sample_dates() {
+  std::vector<double> out;
+  int k = 0;
+  auto with_time = [&](double day) {
+    ++k;
+    const oledate::CivilTime t = oledate::to_civil(day);
+    return D(t.year, t.month, t.day, k % 24, (k * 7) % 60, (k * 13) % 60, (k * 101) % 1000);
+  };
+  for (int year : {100, 1899, 1900, 2024, 9999}) {
+    for (double d = D(year, 1, 1); d <= D(year, 12, 31); d += 1) out.push_back(with_time(d));
+  }
+  for (int year = 100; year <= 9999; year += 97) {
+    for (int month = 1; month <= 12; ++month) {
+      const double first = D(year, month, 1);
+      const double last = oledate::add_days(oledate::add_months(first, 1), -1);
+      if (month < 12 || year < 9999) out.push_back(with_time(last));
+      out.push_back(with_time(first));
+    }
+  }
+  for (double d = D(100, 1, 1); d <= D(9999, 12, 31); d += 997) out.push_back(with_time(d));
+  return out;
+}
+
+class LocaleRoundTrip : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LocaleRoundTrip, EveryNextDateTextReadsBackToTheSameDateAndMinute) {
+  ThreadLocale locale(GetParam());
+  ASSERT_TRUE(locale.ok()) << "locale " << GetParam() << " is not installed";
+  const std::vector<double> dates = sample_dates();
+  ASSERT_GT(dates.size(), 3000u);
+  for (double d : dates) {
+    const std::wstring day = platform::format_short_date(d);
+    const std::wstring hourly = day + L" " + platform::format_short_time(d);
+    const std::wstring general = platform::format_general_date(d);
+    ASSERT_EQ(platform::parse_date(day), to_day(d)) << narrow(day);
+    ASSERT_EQ(platform::parse_date(hourly), to_minute(d)) << narrow(hourly);
+    ASSERT_EQ(platform::parse_date(general), to_second(d)) << narrow(general);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Installed, LocaleRoundTrip,
+                         ::testing::Values("C.UTF-8", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8",
+                                           "ja_JP.UTF-8", "ko_KR.UTF-8"),
+                         [](const auto& info) {
+                           std::string name = info.param;
+                           for (char& c : name)
+                             if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                           return name;
+                         });
+
+TEST(LocaleForms, FollowTheLocalePatternWithAFourDigitYear) {
+  const struct {
+    const char* locale;
+    double date;
+    std::wstring short_date, general;
+  } cases[] = {
+      {"C.UTF-8", D(2026, 5, 13, 17, 20, 5), L"05/13/2026", L"05/13/2026 17:20:05"},
+      {"en_US.UTF-8", D(2026, 5, 13, 7, 5), L"05/13/2026", L"05/13/2026 07:05:00"},
+      {"en_GB.UTF-8", D(2026, 5, 13, 0, 0, 1), L"13/05/2026", L"13/05/2026 00:00:01"},
+      {"de_DE.UTF-8", D(2006, 5, 12), L"12.05.2006", L"12.05.2006"},
+      {"de_DE.UTF-8", D(100, 2, 1, 23, 59, 59, 999), L"01.02.0100", L"01.02.0100 23:59:59"},
+      {"ja_JP.UTF-8", D(2026, 5, 13, 17, 20), L"2026\u5e7405\u670813\u65e5",
+       L"2026\u5e7405\u670813\u65e5 17:20:00"},
+      {"ko_KR.UTF-8", D(9999, 12, 31, 12), L"9999\ub144 12\uc6d4 31\uc77c",
+       L"9999\ub144 12\uc6d4 31\uc77c 12:00:00"},
+  };
+  for (const auto& c : cases) {
+    ThreadLocale locale(c.locale);
+    ASSERT_TRUE(locale.ok()) << c.locale;
+    EXPECT_EQ(platform::format_short_date(c.date), c.short_date) << c.locale;
+    EXPECT_EQ(platform::format_general_date(c.date), c.general) << c.locale;
+  }
+  ThreadLocale de("de_DE.UTF-8");
+  EXPECT_EQ(platform::format_short_time(D(2026, 5, 13, 7, 5, 59, 999)), L"07:05");
+  EXPECT_EQ(platform::format_short_time(D(2026, 5, 13, 17, 20, 45)), L"17:20");
+}
+
+// The error number parse_date fails with, 0 when it reads the text.
+int parse_failure(const std::wstring& text, double* value = nullptr) {
+  try {
+    const double d = platform::parse_date(text);
+    if (value) *value = d;
+  } catch (const globals::Failure& f) {
+    return f.number();
+  }
+  return 0;
+}
+
+TEST(LocaleParser, AcceptsTheLocaleFormsAndIso) {
+  const struct {
+    const char* locale;
+    std::wstring text;
+    double expected;
+  } cases[] = {
+      {"de_DE.UTF-8", L"13.05.2026", D(2026, 5, 13)},
+      {"de_DE.UTF-8", L"1.5.2026", D(2026, 5, 1)},
+      {"de_DE.UTF-8", L"  13.05.2026\t ", D(2026, 5, 13)},
+      {"de_DE.UTF-8", L"29.02.2024", D(2024, 2, 29)},
+      {"de_DE.UTF-8", L"13.05.2026 17:20", D(2026, 5, 13, 17, 20)},
+      {"de_DE.UTF-8", L"13.05.2026   7:05:09", D(2026, 5, 13, 7, 5, 9)},
+      {"de_DE.UTF-8", L"13.05.2026 00:00", D(2026, 5, 13)},
+      {"de_DE.UTF-8", L"13.05.26", D(2026, 5, 13)},  // two-digit years: 00..29 -> 2000s
+      {"de_DE.UTF-8", L"13.05.29", D(2029, 5, 13)},
+      {"de_DE.UTF-8", L"13.05.30", D(1930, 5, 13)},  // 30..99 -> 1900s
+      {"de_DE.UTF-8", L"01.01.0100", D(100, 1, 1)},
+      {"de_DE.UTF-8", L"31.12.9999 23:59:59", D(9999, 12, 31, 23, 59, 59)},
+      {"de_DE.UTF-8", L"2026-05-13", D(2026, 5, 13)},
+      {"de_DE.UTF-8", L"2026-05-13 17:20", D(2026, 5, 13, 17, 20)},
+      {"de_DE.UTF-8", L"2026-05-13T17:20:05", D(2026, 5, 13, 17, 20, 5)},
+      {"de_DE.UTF-8", L" 2026-5-3 ", D(2026, 5, 3)},
+      {"en_US.UTF-8", L"5/13/2026", D(2026, 5, 13)},
+      {"en_US.UTF-8", L"05/13/2026 17:20", D(2026, 5, 13, 17, 20)},
+      {"en_GB.UTF-8", L"13/05/2026", D(2026, 5, 13)},
+      {"en_GB.UTF-8", L"13/05/26 9:00", D(2026, 5, 13, 9)},
+      {"C.UTF-8", L"05/13/26", D(2026, 5, 13)},
+      {"ja_JP.UTF-8", L"2026\u5e745\u670813\u65e5 17:20", D(2026, 5, 13, 17, 20)},
+      {"ko_KR.UTF-8", L"2026\ub1445\uc6d413\uc77c", D(2026, 5, 13)},  // blanks left out
+      {"ko_KR.UTF-8", L"2026\ub144  05\uc6d4 13\uc77c 08:15", D(2026, 5, 13, 8, 15)},
+      {"ko_KR.UTF-8", L"2026-05-13", D(2026, 5, 13)},
+  };
+  for (const auto& c : cases) {
+    ThreadLocale locale(c.locale);
+    ASSERT_TRUE(locale.ok()) << c.locale;
+    double value = -1;
+    EXPECT_EQ(parse_failure(c.text, &value), 0) << c.locale << ": " << narrow(c.text);
+    EXPECT_EQ(value, c.expected) << c.locale << ": " << narrow(c.text);
+  }
+}
+
+TEST(LocaleParser, RejectsEverythingElseAsTypeMismatch) {
+  const struct {
+    const char* locale;
+    std::wstring text;
+  } cases[] = {
+      {"de_DE.UTF-8", L""},
+      {"de_DE.UTF-8", L"   "},
+      {"de_DE.UTF-8", L"heute"},
+      {"de_DE.UTF-8", L"30.02.2026"},
+      {"de_DE.UTF-8", L"29.02.2025"},
+      {"de_DE.UTF-8", L"29.02.1900"},
+      {"de_DE.UTF-8", L"13.13.2026"},
+      {"de_DE.UTF-8", L"00.05.2026"},
+      {"de_DE.UTF-8", L"13.05.0099"},      // before the year 100
+      {"de_DE.UTF-8", L"13.05.2"},
+      {"de_DE.UTF-8", L"13.05.20266"},
+      {"de_DE.UTF-8", L"13.05."},
+      {"de_DE.UTF-8", L"13.05.2026x"},
+      {"de_DE.UTF-8", L"13.05.2026 24:00"},
+      {"de_DE.UTF-8", L"13.05.2026 17:60"},
+      {"de_DE.UTF-8", L"13.05.2026 17:20:60"},
+      {"de_DE.UTF-8", L"13.05.2026 17"},
+      {"de_DE.UTF-8", L"13.05.2026 17:2"},
+      {"de_DE.UTF-8", L"13.05.2026 17:20 x"},
+      {"de_DE.UTF-8", L"13.05.202617:20"},
+      {"de_DE.UTF-8", L"13.05.2026T17:20"},  // the T belongs to the ISO form only
+      {"de_DE.UTF-8", L"05/13/2026"},        // another locale's form
+      {"de_DE.UTF-8", L"17:20"},
+      {"de_DE.UTF-8", L"2026-02-30"},
+      {"de_DE.UTF-8", L"26-05-13"},
+      {"de_DE.UTF-8", L"2026-05-13T"},
+      {"de_DE.UTF-8", L"2026-05-13T 17:20"},
+      {"de_DE.UTF-8", L"2026-05-13 17:20:5"},
+      {"en_US.UTF-8", L"13/05/2026"},
+      {"en_GB.UTF-8", L"05/13/2026"},
+      {"ja_JP.UTF-8", L"2026\u5e7405\u670813"},  // the closing character is missing
+      {"ja_JP.UTF-8", L"13.05.2026"},
+  };
+  for (const auto& c : cases) {
+    ThreadLocale locale(c.locale);
+    ASSERT_TRUE(locale.ok()) << c.locale;
+    EXPECT_EQ(parse_failure(c.text), globals::kErrTypeMismatch) << c.locale << ": " << narrow(c.text);
+  }
+}
+
+}  // namespace
+
+#endif  // _WIN32

@@ -1,0 +1,226 @@
+#ifdef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <iostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "helpers/oledate.h"
+#include "platform/locale.h"
+#include "run/errors.h"
+
+namespace {
+
+double D(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
+  return oledate::from_civil({y, mo, d, h, mi, s, ms});
+}
+
+std::string narrow(const std::wstring& w) {
+  std::string out;
+  for (wchar_t c : w) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
+      out += buf;
+    }
+  }
+  return out;
+}
+
+std::wstring user_locale_name() {
+  wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
+  GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
+  return name;
+}
+
+double cut(double d, bool keep_minutes, bool keep_seconds) {
+  oledate::CivilTime t = oledate::to_civil(d);
+  if (!keep_minutes) t.hour = t.minute = 0;
+  if (!keep_seconds) t.second = 0;
+  t.millisecond = 0;
+  return oledate::from_civil(t);
+}
+
+std::vector<double> sample_dates() {
+  std::vector<double> out;
+  int k = 0;
+  auto with_time = [&](double day) {
+    ++k;
+    const oledate::CivilTime t = oledate::to_civil(day);
+    return D(t.year, t.month, t.day, k % 24, (k * 7) % 60, (k * 13) % 60, (k * 101) % 1000);
+  };
+  // Every day around the year GetDateFormatEx starts to work, of a leap year and of the
+  // first and the last valid year.
+  for (int year : {100, 1600, 1601, 2024, 9999})
+    for (double d = D(year, 1, 1); d <= D(year, 12, 31); d += 1) out.push_back(with_time(d));
+  for (int year = 100; year <= 9999; year += 97) {
+    for (int month = 1; month <= 12; ++month) {
+      const double first = D(year, month, 1);
+      out.push_back(with_time(first));
+      if (month < 12 || year < 9999)
+        out.push_back(with_time(oledate::add_days(oledate::add_months(first, 1), -1)));
+    }
+  }
+  for (double d = D(100, 1, 1); d <= D(9999, 12, 31); d += 997) out.push_back(with_time(d));
+  return out;
+}
+
+// Every text Get_NextDate can write (short date; short date, blank, short time) and the
+// general form, formatted and read back in the user's locale as it stands.
+void expect_round_trip() {
+  int failures = 0;
+  for (double d : sample_dates()) {
+    const std::wstring day = platform::format_short_date(d);
+    const std::wstring hourly = day + L" " + platform::format_short_time(d);
+    const std::wstring general = platform::format_general_date(d);
+    const struct {
+      const std::wstring& text;
+      double expected;
+    } forms[] = {{day, cut(d, false, false)},
+                 {hourly, cut(d, true, false)},
+                 {general, cut(d, true, true)}};
+    for (const auto& f : forms) {
+      double got = -1;
+      try {
+        got = platform::parse_date(f.text);
+      } catch (const globals::Failure& e) {
+        got = -1e9 - e.number();
+      }
+      if (got != f.expected) {
+        ADD_FAILURE() << narrow(f.text) << " read as " << got << ", expected " << f.expected;
+        if (++failures > 20) return;
+      }
+    }
+  }
+}
+
+// Runs in the user's locale of the Wine prefix (or of Windows); under Wine that locale
+// follows LC_ALL/LANG of the environment the tests are started in.
+TEST(WindowsLocale, EveryNextDateTextReadsBackToTheSameDateAndMinute) {
+  std::cout << "[ user locale ] " << narrow(user_locale_name()) << "\n";
+  expect_round_trip();
+}
+
+bool under_wine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+std::wstring user_setting(LCTYPE type) {
+  wchar_t buf[128] = {};
+  GetLocaleInfoEx(LOCALE_NAME_USER_DEFAULT, type, buf, 128);
+  return buf;
+}
+
+// Changes the user's short date pattern and time separator for one test and puts them back
+// afterwards. Only under Wine: on a real desktop the tests leave the user's settings alone.
+class UserPattern : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!under_wine()) GTEST_SKIP() << "changes the user's settings; done under Wine only";
+    saved_date_ = user_setting(LOCALE_SSHORTDATE);
+    saved_sep_ = user_setting(LOCALE_STIME);
+  }
+  void TearDown() override {
+    if (saved_date_.empty()) return;
+    SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, saved_date_.c_str());
+    SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, saved_sep_.c_str());
+  }
+  void use(const wchar_t* pattern, const wchar_t* separator) {
+    ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, pattern));
+    ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, separator));
+    ASSERT_EQ(user_setting(LOCALE_SSHORTDATE), pattern);
+  }
+
+ private:
+  std::wstring saved_date_, saved_sep_;
+};
+
+TEST_F(UserPattern, TwoDigitYearPatternsStillWriteFourAndReadBack) {
+  const struct {
+    const wchar_t* pattern;
+    const wchar_t* separator;
+    double date;
+    const wchar_t* general;
+  } cases[] = {
+      {L"dd.MM.yy", L":", D(2026, 5, 3, 17, 20, 5), L"03.05.2026 17:20:05"},
+      {L"dd.MM.yy", L".", D(100, 5, 3, 17, 20, 5), L"03.05.0100 17.20.05"},
+      {L"d/M/yy", L":", D(1600, 12, 31, 7, 5), L"31/12/1600 07:05:00"},
+      {L"yy-MM-dd", L":", D(9999, 12, 31, 23, 59, 59), L"9999-12-31 23:59:59"},
+      {L"yyyy'\u5e74'M'\u6708'd'\u65e5'", L":", D(2026, 5, 13, 8), L"2026\u5e745\u670813\u65e5 08:00:00"},
+      {L"dd'.'MM''yyyy", L":", D(1700, 1, 2), L"02.01'1700"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(narrow(c.pattern) + " with separator " + narrow(c.separator));
+    use(c.pattern, c.separator);
+    EXPECT_EQ(platform::format_general_date(c.date), c.general);
+    expect_round_trip();
+  }
+}
+
+TEST(WindowsLocale, ShortDateHasAFourDigitYearEvenBefore1601) {
+  // Keyed by the user's pattern: Wine's de-DE writes d.M.yyyy where Windows has dd.MM.yyyy.
+  const std::wstring pattern = user_setting(LOCALE_SSHORTDATE);
+  const struct {
+    const wchar_t* pattern;
+    double date;
+    const wchar_t* short_date;
+    const wchar_t* general;
+  } cases[] = {
+      {L"dd.MM.yyyy", D(2006, 5, 12), L"12.05.2006", L"12.05.2006"},
+      {L"dd.MM.yyyy", D(100, 2, 1, 23, 59, 59, 999), L"01.02.0100", L"01.02.0100 23:59:59"},
+      {L"d.M.yyyy", D(2006, 5, 12), L"12.5.2006", L"12.5.2006"},
+      {L"d.M.yyyy", D(100, 2, 1, 23, 59, 59, 999), L"1.2.0100", L"1.2.0100 23:59:59"},
+      {L"d.M.yyyy", D(1600, 12, 31, 7, 5), L"31.12.1600", L"31.12.1600 07:05:00"},
+      {L"M/d/yyyy", D(2026, 5, 13, 17, 20, 5), L"5/13/2026", L"5/13/2026 17:20:05"},
+      {L"M/d/yyyy", D(100, 2, 1), L"2/1/0100", L"2/1/0100"},
+  };
+  int checked = 0;
+  for (const auto& c : cases) {
+    if (pattern != c.pattern) continue;
+    EXPECT_EQ(platform::format_short_date(c.date), c.short_date);
+    EXPECT_EQ(platform::format_general_date(c.date), c.general);
+    ++checked;
+  }
+  // In any locale: four year digits before and after the limit of GetDateFormatEx, and the
+  // same shape on both sides of it.
+  for (const auto& [date, year] : {std::pair{D(100, 2, 1), L"0100"}, std::pair{D(1600, 12, 31), L"1600"},
+                                   std::pair{D(1601, 1, 1), L"1601"}, std::pair{D(9999, 12, 31), L"9999"}}) {
+    const std::wstring text = platform::format_short_date(date);
+    EXPECT_NE(text.find(year), std::wstring::npos) << narrow(text);
+  }
+  const std::wstring before = platform::format_short_date(D(1600, 11, 30));
+  const std::wstring after = platform::format_short_date(D(1601, 11, 30));
+  EXPECT_EQ(before.size(), after.size()) << narrow(before) << " / " << narrow(after);
+  std::cout << "[ exact forms checked ] " << checked << " for pattern " << narrow(pattern) << "\n";
+}
+
+TEST(WindowsLocale, ShortTimeIsTwentyFourHourWithTwoDigits) {
+  const std::wstring t = platform::format_short_time(D(2026, 5, 13, 7, 5, 59, 999));
+  ASSERT_EQ(t.size(), 5u) << narrow(t);
+  EXPECT_EQ(t.substr(0, 2), L"07");
+  EXPECT_EQ(t.substr(3), L"05");
+  EXPECT_EQ(platform::format_short_time(D(2026, 5, 13, 17, 20, 45)).substr(0, 2), L"17");
+}
+
+TEST(WindowsLocale, TextsThatAreNoDateAreATypeMismatch) {
+  for (const wchar_t* text : {L"", L"   ", L"soon", L"heute", L"x 12"}) {
+    int number = 0;
+    try {
+      platform::parse_date(text);
+    } catch (const globals::Failure& e) {
+      number = e.number();
+    }
+    EXPECT_EQ(number, globals::kErrTypeMismatch) << narrow(text);
+  }
+}
+
+}  // namespace
+
+#endif  // _WIN32
