@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "run/messages.h"
 #include "support/dates.h"
@@ -64,18 +65,19 @@ TEST_F(PromptLoopTest, TextsFromCommonReplaceTheDefaultsWhole) {
 }
 
 TEST_F(PromptLoopTest, TaskWithoutNextDateShowsTheNoDateMark) {
-  const std::wstring ini = write_ini("[Once]\nDateType=once\n");
+  const std::wstring ini = write_ini("[Once]\r\nDateType=once\r\n");
   fake::answer({kIdNo, kIdOk});
   app_code::Do_the_Duty_Sections(ini, L"Once\0"s);
   ASSERT_EQ(fake::boxes().size(), 2u);
   EXPECT_NE(fake::boxes()[0].prompt.find(L"Next date:\t-\r\n"), std::wstring::npos);
   EXPECT_EQ(fake::boxes()[1].prompt, L"Once has not been executed, next date is -.");
-  EXPECT_EQ(read_file(ini), "[Once]\nDateType=none\nDateRemind=\n");
+  EXPECT_EQ(read_file(ini), "[Once]\r\nDateType=none\r\nDateRemind=\r\n");
 }
 
 TEST_F(PromptLoopTest, NoWritesTheNextDateBeforeTellingTheUser) {
-  const std::string before = "; my chores\r\n[Backup]\r\nDateType = day \r\nDateRemind=" + date_text(2026, 5, 1) +
-                             "\r\n\r\n[Other]\r\nDateType=none\r\n";
+  // Plain layout: the Windows profile functions rewrite the layout of the lines they touch.
+  const std::string before = "; my chores\r\n[Backup]\r\nDateType=day\r\nDateRemind=" + date_text(2026, 5, 1) +
+                             "\r\n[Other]\r\nDateType=none\r\n";
   const std::wstring ini = write_ini(before);
   std::string seen_at_notice;
   fake::on_box([&](const fake::Box& box) {
@@ -83,8 +85,8 @@ TEST_F(PromptLoopTest, NoWritesTheNextDateBeforeTellingTheUser) {
   });
   fake::answer({kIdNo, kIdOk});
   app_code::Do_the_Duty_Sections(ini, L"Backup\0"s);
-  const std::string after = "; my chores\r\n[Backup]\r\nDateType = day \r\nDateRemind=" + date_text(2026, 5, 14) +
-                            "\r\n\r\n[Other]\r\nDateType=none\r\n";
+  const std::string after = "; my chores\r\n[Backup]\r\nDateType=day\r\nDateRemind=" + date_text(2026, 5, 14) +
+                            "\r\n[Other]\r\nDateType=none\r\n";
   EXPECT_EQ(read_file(ini), after);
   EXPECT_EQ(seen_at_notice, after);
   ASSERT_EQ(fake::boxes().size(), 2u);
@@ -107,6 +109,13 @@ TEST_F(PromptLoopTest, RefusedWritesAreToldWithoutBeepAndTheRunGoesOn) {
   std::filesystem::permissions(std::filesystem::path(ini),
                                std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
                                    std::filesystem::perms::others_read);
+#ifdef _WIN32
+  {
+    // Wine run as root maps the read-only attribute to file modes that root ignores.
+    std::ofstream probe(std::filesystem::path(ini), std::ios::app);
+    if (probe) GTEST_SKIP() << "this account may write read-only files";
+  }
+#endif
   fake::answer({kIdNo, kIdOk, kIdOk, kIdOk, kIdNo});
   app_code::Do_the_Duty_Sections(ini, L"Once\0Daily\0"s);
   const std::wstring next = wdate_text(2026, 5, 14);

@@ -96,10 +96,10 @@ TEST_F(StartTaskTest, DecliningTheRepeatWritesNothing) {
 }
 
 TEST_F(StartTaskTest, TaskWithoutCommandOnlyMovesItsDate) {
-  const std::wstring ini = write_ini("[Backup]\nDateType=day\n");
+  const std::wstring ini = write_ini("[Backup]\r\nDateType=day\r\n");
   yes(ini);
   EXPECT_TRUE(fake::boxes().empty());
-  EXPECT_EQ(read_file(ini), "[Backup]\nDateType=day\n" + written() + "\n");
+  EXPECT_EQ(read_file(ini), "[Backup]\r\nDateType=day\r\n" + written() + "\r\n");
 }
 
 TEST_F(StartTaskTest, ProgramThatCannotStartIsReportedAndNothingWritten) {

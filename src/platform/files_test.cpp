@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -106,6 +107,29 @@ void expect_file_not_found(const std::wstring& path) {
   }
 }
 
+#ifndef _WIN32
+// A time zone away from UTC for one test, given as a POSIX rule so that it needs no zone
+// database: a reader that forgot the conversion to local time cannot pass by luck.
+class InTimeZone {
+ public:
+  explicit InTimeZone(const char* tz) {
+    if (const char* old = std::getenv("TZ")) saved_ = old;
+    setenv("TZ", tz, 1);
+    tzset();
+  }
+  ~InTimeZone() {
+    if (saved_.empty())
+      unsetenv("TZ");
+    else
+      setenv("TZ", saved_.c_str(), 1);
+    tzset();
+  }
+
+ private:
+  std::string saved_;
+};
+#endif
+
 class PlatformFiles : public TempDirTest {};
 
 TEST_F(PlatformFiles, IsRegularFileOnlyForFiles) {
@@ -146,6 +170,9 @@ TEST_F(PlatformFiles, CurrentDirectoryKeepsTheSeparatorOnlyAtTheRoot) {
 }
 
 TEST_F(PlatformFiles, LastWriteTimeIsTheLocalModificationTime) {
+#ifndef _WIN32
+  InTimeZone cet("CET-1CEST,M3.5.0,M10.5.0/3");
+#endif
   const std::wstring file = write_file(L"ref.dat", "x");
   const oledate::CivilTime modified{2006, 5, 12, 10, 30, 15, 250};
   set_times(file, modified, {2010, 1, 2, 3, 4, 5, 0});

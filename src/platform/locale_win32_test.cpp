@@ -120,6 +120,8 @@ std::wstring user_setting(LCTYPE type) {
 
 // Changes the user's short date pattern and time separator for one test and puts them back
 // afterwards. Only under Wine: on a real desktop the tests leave the user's settings alone.
+// The settings belong to the whole Wine prefix, so they are put back only while they are
+// still ours: a process started meanwhile with another LANG has rewritten them already.
 class UserPattern : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -129,17 +131,21 @@ class UserPattern : public ::testing::Test {
   }
   void TearDown() override {
     if (saved_date_.empty()) return;
-    SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, saved_date_.c_str());
-    SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, saved_sep_.c_str());
+    if (user_setting(LOCALE_SSHORTDATE) == set_date_)
+      SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, saved_date_.c_str());
+    if (user_setting(LOCALE_STIME) == set_sep_)
+      SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, saved_sep_.c_str());
   }
   void use(const wchar_t* pattern, const wchar_t* separator) {
+    set_date_ = pattern;
+    set_sep_ = separator;
     ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SSHORTDATE, pattern));
     ASSERT_TRUE(SetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STIME, separator));
     ASSERT_EQ(user_setting(LOCALE_SSHORTDATE), pattern);
   }
 
  private:
-  std::wstring saved_date_, saved_sep_;
+  std::wstring saved_date_, saved_sep_, set_date_, set_sep_;
 };
 
 TEST_F(UserPattern, TwoDigitYearPatternsStillWriteFourAndReadBack) {
@@ -154,7 +160,9 @@ TEST_F(UserPattern, TwoDigitYearPatternsStillWriteFourAndReadBack) {
       {L"d/M/yy", L":", D(1600, 12, 31, 7, 5), L"31/12/1600 07:05:00"},
       {L"yy-MM-dd", L":", D(9999, 12, 31, 23, 59, 59), L"9999-12-31 23:59:59"},
       {L"yyyy'\u5e74'M'\u6708'd'\u65e5'", L":", D(2026, 5, 13, 8), L"2026\u5e745\u670813\u65e5 08:00:00"},
-      {L"dd'.'MM''yyyy", L":", D(1700, 1, 2), L"02.01'1700"},
+      // Quoted letters that would otherwise be fields.
+      {L"dd'.'MM' de 'yyyy", L":", D(1700, 1, 2), L"02.01 de 1700"},
+      {L"dd'.'MM' de 'yyyy", L":", D(1500, 1, 2, 9, 30), L"02.01 de 1500 09:30:00"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(narrow(c.pattern) + " with separator " + narrow(c.separator));

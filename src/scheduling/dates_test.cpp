@@ -206,7 +206,7 @@ TEST_F(DatesTest, SinceTextNamesTheLargestUnitWithABoundaryCrossed) {
       {D(2026, 5, 13, 10, 0, 59), D(2026, 5, 13, 10, 1, 0), "", L"1 min"},
       {D(2026, 5, 13, 10, 0), D(2026, 5, 13, 10, 59, 59), "", L"59 min"},
       {D(2026, 1, 31, 23, 59), D(2026, 2, 1, 0, 0), "", L"1 m"},
-      {D(2025, 5, 31), D(2026, 5, 1), "", L"11 m"},
+      {D(2025, 5, 31), D(2026, 5, 1), "", L"12 m"},  // eleven months elapsed, twelve crossed
       {D(2026, 5, 1, 8), D(2026, 5, 13, 7), "", L"12 d"},
       // The zero date of an unreadable reminder.
       {0.0, D(2026, 5, 13, 14, 20, 45), "", L"1517 m"},

@@ -1,0 +1,266 @@
+// Our profile engine against the Windows private-profile functions, question by question.
+//
+// Every settings file of the corpus is written to a folder; each interesting section and
+// key is asked of the engine and of kernel32 (here under Wine), with the buffer sizes the
+// program uses, and the answers must be equal. Writes are compared by their effect: after
+// the same writes, the file Windows rewrote and the file the engine changed must answer
+// every question alike. Where Wine is known to differ from Windows, Windows is the
+// reference; such a case says so and is not compared.
+#ifdef _WIN32
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/encoding.h"
+#include "platform/profile.h"
+#include "platform/profile_engine.h"
+#include "support/fixture.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+constexpr std::size_t kValueBuffer = 150;
+constexpr std::size_t kNamesBuffer = 2000;
+constexpr std::int32_t kIntFallback = 7;
+
+struct CorpusCase {
+  const char* name;
+  std::string bytes;
+  // Empty when Wine answers as Windows does; otherwise why the case is not compared.
+  const char* wine_difference = "";
+};
+
+std::string repeat(const std::string& s, int n) {
+  std::string out;
+  for (int i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+std::string many_sections(int count, const std::string& eol) {
+  std::string out;
+  for (int i = 0; i < count; ++i) {
+    out += "[Task number " + std::to_string(i) + "]" + eol + "DateType=day" + eol +
+           "DateTypeValue=" + std::to_string(i) + eol;
+  }
+  return out;
+}
+
+// Section names of the given lengths whose NUL-separated list is exactly `total` bytes.
+std::string sections_totalling(std::size_t total) {
+  std::string out;
+  std::size_t used = 0;
+  for (int i = 0; used < total; ++i) {
+    std::size_t len = std::min<std::size_t>(40, total - used - 1);
+    std::string name = "S" + std::to_string(i) + "_";
+    name += std::string(len > name.size() ? len - name.size() : 0, 'n');
+    name.resize(len);
+    out += "[" + name + "]\r\nk=" + std::to_string(i) + "\r\n";
+    used += name.size() + 1;
+  }
+  return out;
+}
+
+std::vector<CorpusCase> corpus() {
+  std::vector<CorpusCase> c;
+  c.push_back({"plain",
+               "[COMMON]\r\nStartText=starting task:\r\n[Backup]\r\nDateType=day\r\n"
+               "DateTypeValue=3\r\nDateRemind=01.02.2026 10:00\r\nTaskCommand=cmd /c echo\r\n"});
+  c.push_back({"whitespace",
+               "  [ Backup ]  \r\n  DateType  =  day  \r\n\tTaskText\t=\tcopy  files\t\r\n"
+               "Empty=\r\nBlanks=   \r\n DateTypeValue = 12 \r\n"});
+  c.push_back({"case",
+               "[Backup]\r\ndatetype=Day\r\nDATETYPEVALUE=2\r\n[backup]\r\nDateType=week\r\n"
+               "NextFromSince=true\r\n[COMMON]\r\n[Common]\r\nNoText=no\r\n"});
+  c.push_back({"quotes",
+               "[Q]\r\ndq=\"a b\"\r\nsq='a b'\r\ninner=\" a \"\r\nmismatch=\"a'\r\nlone=\"\r\n"
+               "empty=\"\"\r\ntwopairs=\"\"x\"\"\r\nnumq=\"12\"\r\nnumq2=\"12\r\n"
+               "spaced=  \"x\"  \r\nmiddle=a\"b\"c\r\n"});
+  c.push_back({"comments",
+               "; heading\r\n[A]\r\n;DateType=day\r\n  ; indented=1\r\nk=v ; not a comment\r\n"
+               ";[B]\r\nx=1\r\n[C]\r\n;only comments\r\n"});
+  c.push_back({"duplicates",
+               "[A]\r\nk=1\r\nk=2\r\nK=3\r\n[B]\r\nk=b\r\n[A]\r\nk=4\r\nnew=5\r\n[a]\r\nz=6\r\n"});
+  c.push_back({"before first section",
+               "k=top\r\nDateType=day\r\n\r\n[A]\r\nx=1\r\n"});
+  c.push_back({"LF line ends", "[COMMON]\nStartText=go\n[Backup]\nDateType=day\nk=v\n"});
+  c.push_back({"CR line ends", "[COMMON]\rStartText=go\r[Backup]\rDateType=day\rk=v\r"});
+  c.push_back({"no final line end", "[A]\r\nx=1\r\nk=v"});
+  c.push_back({"no final line end after header", "[A]\r\nx=1\r\n[B]"});
+  c.push_back({"long values",
+               "[L]\r\nv148=" + std::string(148, 'a') + "\r\nv149=" + std::string(149, 'b') +
+                   "\r\nv150=" + std::string(150, 'c') + "\r\nv200=" + std::string(200, 'd') +
+                   "\r\nq147=\"" + std::string(147, 'e') + "\"\r\nq200=\"" +
+                   std::string(200, 'f') + "\"\r\n" + std::string(300, 'K') + "=longkey\r\n"
+                   "[" + std::string(250, 'S') + "]\r\nk=longsection\r\n"});
+  c.push_back({"many sections", many_sections(300, "\r\n")});
+  c.push_back({"section list one byte short of fitting", sections_totalling(1999)});
+  c.push_back({"section list with one byte to spare", sections_totalling(1998)});
+  c.push_back({"non-ASCII names",
+               "[\xDC" "bung]\r\nSchl\xFC" "ssel=gr\xF6\xDF" "er\r\n[Caf\xE9]\r\n"
+               "No\xEBl=\xE9t\xE9\r\n"});
+  c.push_back({"integers",
+               "[I]\r\na=12\r\nb=-1\r\nc=+5\r\nd=12abc\r\ne=abc\r\nf=4294967296\r\n"
+               "g=4294967297\r\nh=-4294967297\r\ni=2147483648\r\nj=\"7\"\r\nk=0x10\r\nl=1.5\r\n"
+               "m=\r\nn= - 3\r\no=--1\r\np=-32769\r\nq=32768\r\nr=  42  \r\n"});
+  c.push_back({"equals and brackets",
+               "[A]\r\nk=a=b\r\n[B] trailing\r\nk=2\r\n[C\r\nk=3\r\n[a]b]\r\nk=4\r\nbare\r\n"
+               "bare=5\r\n"});
+  c.push_back({"empty file", ""});
+  c.push_back({"only blank lines and comments", "\r\n  \r\n; [A]\r\n\t\r\n"});
+  return c;
+}
+
+std::string ascii_upper(std::string s) {
+  for (char& ch : s) {
+    if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+  }
+  return s;
+}
+std::string ascii_lower(std::string s) {
+  for (char& ch : s) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return s;
+}
+std::string trim(const std::string& s) {
+  const auto b = s.find_first_not_of(" \t");
+  if (b == std::string::npos) return std::string();
+  return s.substr(b, s.find_last_not_of(" \t") - b + 1);
+}
+
+// The questions worth asking of a file: every name that looks like a section or a key,
+// in a few spellings, and names that are not there. The program never asks for an empty
+// name or a comment, so neither do we.
+void collect_names(const std::string& bytes, std::set<std::string>& sections,
+                   std::set<std::string>& keys) {
+  std::string line;
+  std::istringstream in(bytes);
+  std::vector<std::string> lines;
+  std::string current;
+  for (char ch : bytes) {
+    if (ch == '\r' || ch == '\n') {
+      lines.push_back(current);
+      current.clear();
+    } else {
+      current += ch;
+    }
+  }
+  lines.push_back(current);
+  std::size_t section_count = 0;
+  for (const auto& raw : lines) {
+    const std::string t = trim(raw);
+    if (t.empty() || t[0] == ';') continue;
+    if (t[0] == '[' && t.find(']') != std::string::npos) {
+      const std::string name = trim(t.substr(1, t.rfind(']') - 1));
+      if (!name.empty() && section_count++ < 12) {
+        for (const auto& v : {name, ascii_upper(name), ascii_lower(name), " " + name + "\t"}) {
+          sections.insert(v);
+        }
+      }
+      continue;
+    }
+    const std::string name = trim(t.substr(0, t.find('=')));
+    if (!name.empty() && keys.size() < 60) {
+      keys.insert(name);
+      keys.insert(ascii_upper(name));
+    }
+  }
+  sections.insert("Missing");
+  keys.insert("Missing");
+}
+
+class ProfileDifferential : public testing_support::TempDirTest {
+ protected:
+  std::string file(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path p = dir() / name;
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  // Asks every question of Windows (reading `windows_path`) and of the engine (reading
+  // `engine_bytes`), and reports each answer that differs.
+  static void compare(const std::string& what, const std::string& windows_path,
+                      const std::string& engine_bytes) {
+    std::set<std::string> sections, keys;
+    collect_names(read(windows_path), sections, keys);
+    collect_names(engine_bytes, sections, keys);
+    EXPECT_EQ(platform::profile_section_names(windows_path, kNamesBuffer),
+              profile_engine::get_section_names(engine_bytes, kNamesBuffer,
+                                                platform::whole_characters_prefix))
+        << what << ": section names";
+    for (const auto& s : sections) {
+      for (const auto& k : keys) {
+        EXPECT_EQ(platform::profile_string(windows_path, s, k, "", kValueBuffer),
+                  profile_engine::get_string(engine_bytes, s, k, "", kValueBuffer,
+                                             platform::whole_characters_prefix))
+            << what << ": [" << s << "] " << k;
+        EXPECT_EQ(platform::profile_int(windows_path, s, k, kIntFallback),
+                  profile_engine::get_int(engine_bytes, s, k, kIntFallback))
+            << what << ": int [" << s << "] " << k;
+      }
+    }
+  }
+};
+
+TEST_F(ProfileDifferential, ReadsAsWindowsDoes) {
+  int index = 0;
+  for (const auto& c : corpus()) {
+    ++index;
+    if (*c.wine_difference) continue;  // see the case's reason
+    const std::string path = file("read" + std::to_string(index) + ".ini", c.bytes);
+    compare(c.name, path, c.bytes);
+  }
+}
+
+struct Write {
+  std::string section, key, value;
+};
+
+TEST_F(ProfileDifferential, WritesAsWindowsDoes) {
+  int index = 0;
+  for (const auto& c : corpus()) {
+    ++index;
+    if (*c.wine_difference) continue;
+    std::set<std::string> sections, keys;
+    collect_names(c.bytes, sections, keys);
+    sections.erase("Missing");
+    keys.erase("Missing");
+    const std::string section = sections.empty() ? "A" : trim(*sections.rbegin());
+    const std::string key = keys.empty() ? "k" : *keys.rbegin();
+    const Write writes[] = {
+        {section, key, "written"},
+        {ascii_lower(section), ascii_upper(key), "again 1"},
+        {section, "DateRemind", "02.03.2026"},
+        {"New section", "DateType", "none"},
+        {"New section", "DateType", "once"},
+    };
+    const std::string windows_path = file("win" + std::to_string(index) + ".ini", c.bytes);
+    std::string engine_bytes = c.bytes;
+    for (const auto& w : writes) {
+      EXPECT_TRUE(platform::profile_write_string(windows_path, w.section, w.key, w.value))
+          << c.name;
+      engine_bytes = profile_engine::set_string(engine_bytes, w.section, w.key, w.value, "\r\n");
+    }
+    compare(std::string(c.name) + " (Windows rewrote)", windows_path, engine_bytes);
+    // The engine's file must also read the same to Windows itself.
+    const std::string engine_path = file("eng" + std::to_string(index) + ".ini", engine_bytes);
+    compare(std::string(c.name) + " (engine wrote)", engine_path, engine_bytes);
+  }
+}
+
+}  // namespace
+
+#endif  // _WIN32
