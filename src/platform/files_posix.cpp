@@ -27,17 +27,21 @@ std::wstring current_directory() {
   std::vector<char> buffer(4096);
   for (;;) {
     if (getcwd(buffer.data(), buffer.size()) != nullptr) return from_system(buffer.data());
-    if (errno != ERANGE) throw globals::Failure(globals::kErrInvalidCall, from_system(strerror(errno)));
+    const int error = errno;
+    if (error != ERANGE) throw globals::Failure(globals::kErrInvalidCall, from_system(strerror(error)));
     buffer.resize(buffer.size() * 2);
   }
 }
 
 double last_write_time(const std::wstring& path) {
+  if (path.empty()) throw globals::Failure(globals::kErrFileNotFound, L"File not found");
+  const std::string bytes = to_system(path);
   struct stat st;
-  if (path.empty() || stat(to_system(path).c_str(), &st) != 0) {
-    if (path.empty() || errno == ENOENT || errno == ENOTDIR)
+  if (stat(bytes.c_str(), &st) != 0) {
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR)
       throw globals::Failure(globals::kErrFileNotFound, L"File not found");
-    throw globals::Failure(globals::kErrInvalidCall, from_system(strerror(errno)));
+    throw globals::Failure(globals::kErrInvalidCall, from_system(strerror(error)));
   }
   struct tm local;
   if (localtime_r(&st.st_mtim.tv_sec, &local) == nullptr)

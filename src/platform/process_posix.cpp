@@ -99,6 +99,20 @@ std::uint32_t start_process(const std::wstring& command_line, int window_mode) {
 
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) fail_with_errno(errno);
+  // Started without standard streams, we could get the pipe on 0..2, where the grandchild
+  // puts /dev/null; keep it out of their way.
+  for (int& fd : fds) {
+    if (fd > STDERR_FILENO) continue;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+    if (moved < 0) {
+      const int error = errno;
+      close(fds[0]);
+      close(fds[1]);
+      fail_with_errno(error);
+    }
+    close(fd);
+    fd = moved;
+  }
 
   const pid_t child = fork();
   if (child < 0) {

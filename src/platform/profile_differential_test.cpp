@@ -107,8 +107,31 @@ std::vector<CorpusCase> corpus() {
                "No\xEBl=\xE9t\xE9\r\n"});
   c.push_back({"integers",
                "[I]\r\na=12\r\nb=-1\r\nc=+5\r\nd=12abc\r\ne=abc\r\nf=4294967296\r\n"
-               "g=4294967297\r\nh=-4294967297\r\ni=2147483648\r\nj=\"7\"\r\nk=0x10\r\nl=1.5\r\n"
+               "g=4294967297\r\nh=-4294967297\r\ni=2147483648\r\nj=\"7\"\r\nl=1.5\r\n"
                "m=\r\nn= - 3\r\no=--1\r\np=-32769\r\nq=32768\r\nr=  42  \r\n"});
+  // Wine reads the value as a C number (base prefix 0x), giving 16. Windows documents the
+  // number as the leading digits ("102abc" is 102), so 0x10 is 0, and so does our engine.
+  c.push_back({"hexadecimal integer", "[I]\r\nk=0x10\r\n",
+               "Wine reads 0x10 as hexadecimal 16; Windows reads the leading digits: 0"});
+  c.push_back({"mixed line ends", "[A]\r\na=1\n[B]\rb=2\r\nc=3\n\r[C]\r\nd=4\r"});
+  c.push_back({"other control characters around values",
+               "[A]\r\nvt=\x0bv\x0b\r\nff=\x0c v\x0c\r\nsub=v\x1a\r\nnbsp=\xa0v\xa0\r\n"
+               "\x0bkey=1\r\n[\x0b" "B" "\x0b]\r\nk=2\r\n"});
+  // Wine decodes a file that starts with a UTF-8 byte order mark as UTF-8 and so finds [A].
+  // The Windows functions read the file in the ANSI code page: the mark is three bytes in
+  // front of "[A]", that line is no header, and the first section is not seen. The engine
+  // does as Windows does.
+  c.push_back({"UTF-8 byte order mark", "\xEF\xBB\xBF[A]\r\nk=v\r\n[B]\r\nk=w\r\n",
+               "Wine skips a UTF-8 byte order mark; Windows makes it part of the first line"});
+  // A quoted value whose inner text exactly fills the buffer: Wine cuts the quoted text to
+  // the buffer and then drops the last character as if it were the closing quote, returning
+  // 148 characters. Windows returns the value, which fits: 149 characters.
+  c.push_back({"quoted value of exactly 149 characters",
+               "[L]\r\nq149=\"" + std::string(149, 'q') + "\"\r\nq148=\"" + std::string(148, 'r') +
+                   "\"\r\n",
+               "Wine loses the last character of a quoted value that exactly fills the buffer"});
+  c.push_back({"bare name before the key", "[A]\r\nk\r\nk=v\r\nj=1\r\n"});
+  c.push_back({"non-ASCII letters in other case", "[\xC4rger]\r\n\xDC=1\r\n[\xE4rger]\r\nx=2\r\n"});
   c.push_back({"equals and brackets",
                "[A]\r\nk=a=b\r\n[B] trailing\r\nk=2\r\n[C\r\nk=3\r\n[a]b]\r\nk=4\r\nbare\r\n"
                "bare=5\r\n"});
@@ -129,6 +152,18 @@ std::string ascii_lower(std::string s) {
   }
   return s;
 }
+// Letters of the Latin-1 range in the other case (the test runs in code page 1252).
+std::string latin1_other_case(std::string s) {
+  for (char& ch : s) {
+    const auto u = static_cast<unsigned char>(ch);
+    if (u >= 0xC0 && u <= 0xDE && u != 0xD7) {
+      ch = static_cast<char>(u + 0x20);
+    } else if (u >= 0xE0 && u <= 0xFE && u != 0xF7) {
+      ch = static_cast<char>(u - 0x20);
+    }
+  }
+  return s;
+}
 std::string trim(const std::string& s) {
   const auto b = s.find_first_not_of(" \t");
   if (b == std::string::npos) return std::string();
@@ -140,8 +175,6 @@ std::string trim(const std::string& s) {
 // name or a comment, so neither do we.
 void collect_names(const std::string& bytes, std::set<std::string>& sections,
                    std::set<std::string>& keys) {
-  std::string line;
-  std::istringstream in(bytes);
   std::vector<std::string> lines;
   std::string current;
   for (char ch : bytes) {
@@ -160,7 +193,8 @@ void collect_names(const std::string& bytes, std::set<std::string>& sections,
     if (t[0] == '[' && t.find(']') != std::string::npos) {
       const std::string name = trim(t.substr(1, t.rfind(']') - 1));
       if (!name.empty() && section_count++ < 12) {
-        for (const auto& v : {name, ascii_upper(name), ascii_lower(name), " " + name + "\t"}) {
+        for (const auto& v : {name, ascii_upper(name), ascii_lower(name), latin1_other_case(name),
+                              " " + name + "\t"}) {
           sections.insert(v);
         }
       }
@@ -170,6 +204,7 @@ void collect_names(const std::string& bytes, std::set<std::string>& sections,
     if (!name.empty() && keys.size() < 60) {
       keys.insert(name);
       keys.insert(ascii_upper(name));
+      keys.insert(latin1_other_case(name));
     }
   }
   sections.insert("Missing");

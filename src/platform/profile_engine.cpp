@@ -4,9 +4,12 @@ namespace profile_engine {
 
 namespace {
 
-// Blanks around names and values do not count. Only space and tab: other control
-// characters stay part of the text, as they do for the Windows functions.
-bool is_blank(char c) { return c == ' ' || c == '\t'; }
+// Blanks around names and values do not count: space and tab, and also the vertical tab,
+// form feed and the old end-of-file mark Ctrl-Z, which the Windows functions skip as well.
+// Other control characters and the no-break space stay part of the text.
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\x1a';
+}
 
 char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 

@@ -62,9 +62,15 @@ TEST(ProfileEngineRead, ValueRules) {
       {"text after the header", "[S] ; the S section\nk=v\n", "S", "k", "v"},
       {"name runs to the last bracket", "[a]b]\nk=v\n", "a]b", "k", "v"},
       {"bracket line without closing bracket is no header", "[S]\n[T\nk=v\n", "S", "k", "v"},
+      {"a UTF-8 byte order mark spoils the first header", "\xEF\xBB\xBF[S]\nk=v\n", "S", "k",
+       std::nullopt},
       {"missing section", "[S]\nk=v\n", "T", "k", std::nullopt},
       {"missing key", "[S]\nk=v\n", "S", "j", std::nullopt},
       {"empty file", "", "S", "k", std::nullopt},
+      {"other blanks around a value", "[S]\nk=\v\f v\x1a\n", "S", "k", "v"},
+      {"other blanks around a section name", "[\vS\x1a]\nk=v\n", "S", "k", "v"},
+      {"control characters and no-break space are text", "[S]\nk=\x1cv\xA0\n", "S", "k",
+       "\x1cv\xA0"},
       {"invalid bytes are plain bytes", "[S]\nk=\xFF\xFE x\n", "S", "k", "\xFF\xFE x"},
   };
   for (const auto& c : cases) {

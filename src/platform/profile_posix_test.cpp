@@ -1,0 +1,253 @@
+// The Linux profile functions on real files: cuts that respect characters, whole-file
+// replacement that keeps permissions and links, refused writes, concurrent writers, and
+// texts with bytes the character set does not know.
+#ifndef _WIN32
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/encoding.h"
+#include "platform/profile.h"
+#include "support/fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+class ProfilePosix : public testing_support::TempDirTest {
+ protected:
+  std::string put(const std::string& name, const std::string& bytes) const {
+    const fs::path p = dir() / name;
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << bytes;
+    return p.string();
+  }
+  static std::string get(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  static mode_t mode_of(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+  }
+  // Names in the folder, to show that no temporary file stays behind.
+  std::size_t entries(const fs::path& folder) const {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(folder)) ++n;
+    return n;
+  }
+};
+
+TEST_F(ProfilePosix, ValueCutNeverSplitsACharacter) {
+  const std::string e_acute = "\xC3\xA9";
+  const std::string path = put("morvalen.ini", "[S]\nascii=" + std::string(200, 'a') +
+                                                   "\nsplit=" + std::string(148, 'b') + e_acute +
+                                                   "zz\nfits=" + std::string(147, 'c') +
+                                                   e_acute + "zz\n");
+  EXPECT_EQ(platform::profile_string(path, "S", "ascii", "", 150), std::string(149, 'a'));
+  // Byte 149 would be the first half of é: the cut falls before it.
+  EXPECT_EQ(platform::profile_string(path, "S", "split", "", 150), std::string(148, 'b'));
+  EXPECT_EQ(platform::profile_string(path, "S", "fits", "", 150),
+            std::string(147, 'c') + e_acute);
+}
+
+TEST_F(ProfilePosix, SectionListCutAt2000) {
+  std::string file, list;
+  for (int i = 0; i < 300; ++i) {
+    file += "[Task " + std::to_string(i) + "]\nDateType=day\n";
+    list += "Task " + std::to_string(i) + '\0';
+  }
+  EXPECT_EQ(platform::profile_section_names(put("ascii.ini", file), 2000), list.substr(0, 1998));
+
+  // Names of 19 bytes each (with their NUL): byte 1998 is the second half of an ü.
+  const std::string name = "\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC";
+  file.clear();
+  list.clear();
+  for (int i = 0; i < 120; ++i) {
+    file += "[" + name + "]\n";
+    list += name + '\0';
+  }
+  EXPECT_EQ(platform::profile_section_names(put("umlaut.ini", file), 2000), list.substr(0, 1997));
+}
+
+TEST_F(ProfilePosix, MissingFileReadsAsEmpty) {
+  const std::string path = (dir() / "none.ini").string();
+  EXPECT_EQ(platform::profile_string(path, "S", "k", "fallback", 150), "fallback");
+  EXPECT_EQ(platform::profile_int(path, "S", "k", -2), static_cast<std::uint32_t>(-2));
+  EXPECT_EQ(platform::profile_section_names(path, 2000), "");
+  // A folder where the file should be reads the same way.
+  EXPECT_EQ(platform::profile_string(dir().string(), "S", "k", "", 150), "");
+}
+
+TEST_F(ProfilePosix, WriteCreatesMissingFile) {
+  const std::string path = (dir() / "new.ini").string();
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  ASSERT_TRUE(platform::profile_write_string(path, "Backup", "DateRemind", "01.02.2026"));
+  EXPECT_EQ(get(path), "[Backup]\nDateRemind=01.02.2026\n");
+  EXPECT_EQ(mode_of(path), 0666 & ~mask);
+  EXPECT_EQ(entries(dir()), 1u);
+}
+
+TEST_F(ProfilePosix, ReplaceKeepsPermissionsAndTheRestOfTheFile) {
+  const std::string before =
+      "; my tasks\r\n[Backup]\r\nDateType = day\r\nDateRemind = 01.01.2026 \r\n\r\n[Other]\r\nx=1";
+  const std::string path = put("morvalen.ini", before);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  ASSERT_TRUE(platform::profile_write_string(path, "backup", "dateremind", "08.01.2026"));
+  EXPECT_EQ(get(path),
+            "; my tasks\r\n[Backup]\r\nDateType = day\r\nDateRemind = 08.01.2026 \r\n\r\n"
+            "[Other]\r\nx=1");
+  EXPECT_EQ(mode_of(path), 0640u);
+  EXPECT_EQ(entries(dir()), 1u);
+}
+
+TEST_F(ProfilePosix, WriteThroughSymbolicLinkKeepsTheLink) {
+  const std::string target = put("real/settings.ini", "[S]\nk=old\n");
+  const std::string link = (dir() / "morvalen.ini").string();
+  ASSERT_EQ(::symlink("real/settings.ini", link.c_str()), 0);
+  ASSERT_TRUE(platform::profile_write_string(link, "S", "k", "new"));
+  EXPECT_TRUE(fs::is_symlink(link));
+  EXPECT_EQ(get(target), "[S]\nk=new\n");
+  EXPECT_EQ(platform::profile_string(link, "S", "k", "", 150), "new");
+}
+
+TEST_F(ProfilePosix, RefusedWritesLeaveTheFileUnchanged) {
+  const std::string before = "[S]\nk=old\n";
+
+  // A file without write permission is read-only, for root as well.
+  const std::string locked = put("locked.ini", before);
+  ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+  EXPECT_FALSE(platform::profile_write_string(locked, "S", "k", "new"));
+  EXPECT_EQ(get(locked), before);
+  EXPECT_EQ(mode_of(locked), 0444u);
+
+  // A folder without write permission takes no replacement file.
+  const std::string in_locked_folder = put("ro/morvalen.ini", before);
+  ASSERT_EQ(::chmod((dir() / "ro").c_str(), 0555), 0);
+  EXPECT_FALSE(platform::profile_write_string(in_locked_folder, "S", "k", "new"));
+  EXPECT_EQ(get(in_locked_folder), before);
+  EXPECT_EQ(entries(dir() / "ro"), 1u);
+  ::chmod((dir() / "ro").c_str(), 0755);
+
+  EXPECT_FALSE(platform::profile_write_string((dir() / "missing/x.ini").string(), "S", "k", "v"));
+  EXPECT_FALSE(fs::exists(dir() / "missing"));
+  EXPECT_FALSE(platform::profile_write_string(dir().string(), "S", "k", "v"));
+  EXPECT_FALSE(platform::profile_write_string("", "S", "k", "v"));
+}
+
+TEST_F(ProfilePosix, ConcurrentWritersLoseNoWrite) {
+  const std::string path = put("morvalen.ini", "[S]\n");
+  constexpr int kWriters = 4, kKeys = 25;
+  int start[2];
+  ASSERT_EQ(::pipe(start), 0);
+  pid_t children[kWriters];
+  for (int w = 0; w < kWriters; ++w) {
+    children[w] = ::fork();
+    ASSERT_GE(children[w], 0);
+    if (children[w] == 0) {
+      ::close(start[1]);
+      char go;
+      (void)::read(start[0], &go, 1);  // all writers start together
+      bool ok = true;
+      for (int k = 0; k < kKeys; ++k) {
+        ok = platform::profile_write_string(path, "S", "w" + std::to_string(w) + "k" + std::to_string(k),
+                                            std::to_string(w * 100 + k)) && ok;
+      }
+      ::_exit(ok ? 0 : 1);
+    }
+  }
+  ::close(start[0]);
+  ::close(start[1]);  // end of file wakes them all
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  }
+  for (int w = 0; w < kWriters; ++w) {
+    for (int k = 0; k < kKeys; ++k) {
+      EXPECT_EQ(platform::profile_int(path, "S", "w" + std::to_string(w) + "k" + std::to_string(k), -1),
+                static_cast<std::uint32_t>(w * 100 + k));
+    }
+  }
+  EXPECT_EQ(entries(dir()), 1u);
+}
+
+TEST_F(ProfilePosix, InvalidBytesSurviveTheRoundTrip) {
+  const std::string before = "[S]\r\nName=\xFF\xFE" "bad \xC3\r\nOther=\xE9t\xE9\r\n";
+  const std::string path = put("morvalen.ini", before);
+  const std::wstring seen = platform::from_system(platform::profile_string(path, "S", "Name", "", 150));
+  EXPECT_EQ(seen, L"\xDCFF\xDCFE" L"bad \xDCC3");
+  // The text goes back as the same bytes: the file is unchanged and a copy is exact.
+  ASSERT_TRUE(platform::profile_write_string(path, "S", "Name", platform::to_system(seen)));
+  EXPECT_EQ(get(path), before);
+  ASSERT_TRUE(platform::profile_write_string(path, "S", "Copy", platform::to_system(seen)));
+  EXPECT_EQ(get(path), before + "Copy=\xFF\xFE" "bad \xC3\r\n");
+}
+
+TEST_F(ProfilePosix, NonAsciiNamesAndValuesRoundTrip) {
+  const std::string path = (dir() / "morvalen.ini").string();
+  const std::wstring section = L"\x00DC" L"bung", key = L"Schl\x00FC" L"ssel",
+                     value = L"gr\x00F6\x00DF" L"er \x20AC";
+  ASSERT_TRUE(platform::profile_write_string(path, platform::to_system(section),
+                                             platform::to_system(key), platform::to_system(value)));
+  EXPECT_EQ(get(path), "[\xC3\x9C" "bung]\nSchl\xC3\xBCssel=gr\xC3\xB6\xC3\x9F" "er \xE2\x82\xAC\n");
+  EXPECT_EQ(platform::from_system(platform::profile_string(path, platform::to_system(section),
+                                                           platform::to_system(key), "", 150)),
+            value);
+  EXPECT_EQ(platform::from_system(platform::profile_section_names(path, 2000)), section + L'\0');
+}
+
+struct EncodingCase {
+  std::string bytes;
+  std::wstring text;
+};
+
+TEST(EncodingPosix, UnknownBytesTravelAsEscapes) {
+  const EncodingCase cases[] = {
+      {"abc", L"abc"},
+      {"\xC3\xA4", L"\x00E4"},
+      {"\xE2\x82\xAC", L"\x20AC"},
+      {"\xFF", L"\xDCFF"},
+      {"a\xC3", L"a\xDCC3"},           // a character cut off at the end
+      {"\xC3(", L"\xDCC3("},           // a lead byte without its follower
+      {"\xED\xB3\xBF", L"\xDCED\xDCB3\xDCBF"},  // an encoded surrogate is no character
+      {"a\0b"s, L"a\0b"s},
+      {"", L""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::from_system(c.bytes), c.text) << c.bytes;
+    EXPECT_EQ(platform::to_system(c.text), c.bytes) << c.bytes;
+  }
+  // A wide character the character set cannot hold becomes a question mark.
+  EXPECT_EQ(platform::to_system(L"x\xD800y"), "x?y");
+}
+
+TEST(EncodingPosix, WholeCharactersPrefix) {
+  const struct {
+    std::string bytes;
+    std::size_t limit, expected;
+  } cases[] = {
+      {"abc", 2, 2},   {"abc", 10, 3},         {"a\xC3\xA9", 2, 1}, {"a\xC3\xA9", 3, 3},
+      {"\xE2\x82\xAC", 2, 0}, {"\xFF\xFF", 1, 1}, {"a\xC3", 2, 2},   {"a\0b"s, 2, 2},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform::whole_characters_prefix(c.bytes, c.limit), c.expected)
+        << c.bytes << " / " << c.limit;
+  }
+}
+
+}  // namespace
+
+#endif  // _WIN32
