@@ -3,22 +3,14 @@
 
 #include <windows.h>
 
-#include "helpers/oledate.h"
+#include "platform/local_time_win32.h"
 
 namespace platform {
 
 double now() {
   SYSTEMTIME st{};
   GetLocalTime(&st);
-  oledate::CivilTime t;
-  t.year = st.wYear;
-  t.month = st.wMonth;
-  t.day = st.wDay;
-  t.hour = st.wHour;
-  t.minute = st.wMinute;
-  t.second = st.wSecond;
-  t.millisecond = st.wMilliseconds;
-  return oledate::from_civil(t);
+  return local_ole_date(st);
 }
 
 }  // namespace platform

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "helpers/oledate.h"
+#include "platform/local_time_posix.h"
 #include "platform/encoding.h"
 #include "run/errors.h"
 
@@ -43,19 +43,7 @@ double last_write_time(const std::wstring& path) {
       throw globals::Failure(globals::kErrFileNotFound, L"File not found");
     throw globals::Failure(globals::kErrInvalidCall, from_system(strerror(error)));
   }
-  struct tm local;
-  if (localtime_r(&st.st_mtim.tv_sec, &local) == nullptr)
-    throw globals::Failure(globals::kErrInvalidCall, from_system(strerror(errno)));
-  oledate::CivilTime t;
-  t.year = local.tm_year + 1900;
-  t.month = local.tm_mon + 1;
-  t.day = local.tm_mday;
-  t.hour = local.tm_hour;
-  t.minute = local.tm_min;
-  // A leap second has no place in an OLE date.
-  t.second = local.tm_sec > 59 ? 59 : local.tm_sec;
-  t.millisecond = static_cast<int>(st.st_mtim.tv_nsec / 1000000);
-  return oledate::from_civil(t);
+  return local_ole_date(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }
 
 }  // namespace platform

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "helpers/oledate.h"
+#include "platform/local_time_win32.h"
 #include "run/errors.h"
 
 namespace platform {
@@ -53,19 +53,12 @@ double last_write_time(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data;
   if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
     fail_with_last_error(GetLastError());
-  FILETIME local;
-  SYSTEMTIME st;
-  if (!FileTimeToLocalFileTime(&data.ftLastWriteTime, &local) || !FileTimeToSystemTime(&local, &st))
+  // Converted with the time-zone rules in force at the file's own date, as Explorer shows it.
+  SYSTEMTIME utc, local;
+  if (!FileTimeToSystemTime(&data.ftLastWriteTime, &utc) ||
+      !SystemTimeToTzSpecificLocalTime(nullptr, &utc, &local))
     fail_with_last_error(GetLastError());
-  oledate::CivilTime t;
-  t.year = st.wYear;
-  t.month = st.wMonth;
-  t.day = st.wDay;
-  t.hour = st.wHour;
-  t.minute = st.wMinute;
-  t.second = st.wSecond;
-  t.millisecond = st.wMilliseconds;
-  return oledate::from_civil(t);
+  return local_ole_date(local);
 }
 
 }  // namespace platform

@@ -1,0 +1,33 @@
+// Linux only: a moment of the system clock as a local OLE date, shared by the clock and the
+// file times.
+#pragma once
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "helpers/oledate.h"
+#include "run/errors.h"
+
+namespace platform {
+
+inline double local_ole_date(std::time_t seconds, long nanoseconds) {
+  std::tm local{};
+  if (!localtime_r(&seconds, &local)) {
+    const std::string why = std::strerror(errno);
+    throw globals::Failure(globals::kErrInvalidCall, std::wstring(why.begin(), why.end()));
+  }
+  oledate::CivilTime t;
+  t.year = local.tm_year + 1900;
+  t.month = local.tm_mon + 1;
+  t.day = local.tm_mday;
+  t.hour = local.tm_hour;
+  t.minute = local.tm_min;
+  // A leap second has no place in an OLE date: it shows as the last second of its minute.
+  t.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+  t.millisecond = static_cast<int>(nanoseconds / 1000000);
+  return oledate::from_civil(t);
+}
+
+}  // namespace platform
