@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/local_time_win32.h"
+#include "platform/system_error_win32.h"
 #include "run/errors.h"
 
 namespace platform {
@@ -16,16 +17,7 @@ namespace {
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
       error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH)
     throw globals::Failure(globals::kErrFileNotFound, L"File not found");
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring description = n != 0 && text ? std::wstring(text, n) : L"Windows error " + std::to_wstring(error);
-  if (text) LocalFree(text);
-  while (!description.empty() && (description.back() == L'\n' || description.back() == L'\r' ||
-                                  description.back() == L' '))
-    description.pop_back();
-  throw globals::Failure(globals::kErrInvalidCall, description);
+  throw globals::Failure(globals::kErrInvalidCall, system_message(error));
 }
 
 }  // namespace

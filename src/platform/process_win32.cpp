@@ -7,22 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_error_win32.h"
 #include "run/errors.h"
 
 namespace platform {
 namespace {
 
-std::wstring system_message(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message = n != 0 && text ? std::wstring(text, n) : L"Windows error " + std::to_wstring(error);
-  if (text) LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
-    message.pop_back();
-  return message;
-}
 
 WORD show_command(int window_mode) {
   switch (window_mode) {
@@ -48,10 +38,7 @@ std::uint32_t start_process(const std::wstring& command_line, int window_mode) {
 
   if (!CreateProcessW(nullptr, mutable_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
                       &startup, &info)) {
-    const DWORD error = GetLastError();
-    const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-    throw globals::Failure(missing ? globals::kErrFileNotFound : globals::kErrInvalidCall,
-                           system_message(error));
+    fail_with_system_error(GetLastError());
   }
   // We never wait for the task nor end it, so its handles are of no use to us.
   CloseHandle(info.hThread);

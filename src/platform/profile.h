@@ -25,8 +25,9 @@ std::uint32_t profile_int(const std::string& path, const std::string& section,
                           const std::string& key, std::int32_t fallback);
 
 // GetPrivateProfileSectionNamesA: the first `count` characters of the buffer: every section
-// name followed by a NUL, in file order. When the list does not fit buffer_size (names, their
-// NULs and a closing NUL), it is cut to buffer_size - 2 characters.
+// name followed by a NUL, in file order. When the names with their NULs take buffer_size - 1
+// characters or more (so that the closing NUL has no room to spare), the list is cut to
+// buffer_size - 2 characters.
 std::string profile_section_names(const std::string& path, std::size_t buffer_size);
 
 // WritePrivateProfileStringA: sets key in section to value, creating the file, the section

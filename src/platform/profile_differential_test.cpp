@@ -37,12 +37,6 @@ struct CorpusCase {
   const char* wine_difference = "";
 };
 
-std::string repeat(const std::string& s, int n) {
-  std::string out;
-  for (int i = 0; i < n; ++i) out += s;
-  return out;
-}
-
 std::string many_sections(int count, const std::string& eol) {
   std::string out;
   for (int i = 0; i < count; ++i) {

@@ -11,23 +11,11 @@
 #include <vector>
 
 #include "platform/encoding.h"
+#include "platform/system_error_win32.h"
 #include "run/errors.h"
 
 namespace platform {
 namespace {
-
-[[noreturn]] void fail_with_last_error(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD n = FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-      nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message = n != 0 && text ? std::wstring(text, n) : L"Windows error " + std::to_wstring(error);
-  if (text) LocalFree(text);
-  while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
-    message.pop_back();
-  throw globals::Failure(
-      error == ERROR_FILE_NOT_FOUND ? globals::kErrFileNotFound : globals::kErrInvalidCall, message);
-}
 
 HMODULE own_module() {
   HMODULE module = nullptr;
@@ -42,7 +30,7 @@ std::wstring module_path() {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
     const DWORD n = GetModuleFileNameW(own_module(), buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) fail_with_last_error(GetLastError());
+    if (n == 0) fail_with_system_error(GetLastError());
     if (n < buffer.size()) return std::wstring(buffer.data(), n);
     buffer.resize(buffer.size() * 2);
   }
@@ -78,9 +66,9 @@ VersionInfo version_info() {
   const std::wstring path = module_path();
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
-  if (size == 0) fail_with_last_error(GetLastError());
+  if (size == 0) fail_with_system_error(GetLastError());
   std::vector<unsigned char> block(size);
-  if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) fail_with_last_error(GetLastError());
+  if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) fail_with_system_error(GetLastError());
 
   VersionInfo info;
   void* value = nullptr;
