@@ -55,9 +55,8 @@ Buttons buttons_of(int style) {
     case 3:
       return {"[Yes/No/Cancel] ", {{kIdYes, "yes"}, {kIdNo, "no"}, {kIdCancel, "cancel"}}, kIdCancel};
     case 4:
-      // A Yes/No box cannot be closed on Windows; leaving it counts as No, which is never a
-      // reason for the program to change anything.
-      return {"[Yes/No] ", {{kIdYes, "yes"}, {kIdNo, "no"}}, kIdNo};
+      // Leaving a question unanswered is never a Yes: like every question box, Cancel.
+      return {"[Yes/No] ", {{kIdYes, "yes"}, {kIdNo, "no"}}, kIdCancel};
     case 5:
       return {"[Retry/Cancel] ", {{kIdRetry, "retry"}, {kIdCancel, "cancel"}}, kIdCancel};
     default:

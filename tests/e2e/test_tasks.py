@@ -40,6 +40,27 @@ class DeclineTest(MorvalenTestCase):
         self.assertEqual([b.title for b in boxes], ["Task 1/2: A", "Task 2/2: B"])
         self.assertEqual(self.read_ini(), before)
 
+    def test_end_of_input_answers_no_question_with_yes(self):
+        self.write_ini("[A]\nDateType=day\nTaskCommand=true\n[B]\nDateType=once\n")
+        before = self.read_ini()
+        session = self.start()
+        session.next_box()
+        session.close_input()
+        titles = ["Task 1/2: A"]
+        while (box := session.next_box()) is not None:
+            titles.append(box.title)
+        self.assertEqual(titles, ["Task 1/2: A", "Task 2/2: B"])
+        self.assertEqual(session.exit_code, 0)
+        self.assertEqual(self.read_ini(), before)
+
+    def test_escape_on_the_confirmation_is_no_confirmation(self):
+        self.write_ini("[A]\nDateType=day\nTaskCommand=true\n")
+        before = self.read_ini()
+        boxes = self.run_program(["y", "\x1b", "\x1b"])
+        self.assertEqual([b.buttons for b in boxes], ["[Yes/No/Cancel]", "[Yes/No]", "[Yes/No]"])
+        self.assertEqual(boxes[2].prompt, "Do you want to start the task again ?")
+        self.assertEqual(self.read_ini(), before)
+
     def test_unknown_answer_asks_again(self):
         self.write_ini("[A]\nDateType=day\n")
         session = self.start()
