@@ -78,7 +78,9 @@ int show_message_box(const std::wstring& prompt, int style,
     answer = s.answers[s.next_answer++];
     if (question) {
       EXPECT_NE(answer, globals::kIdOk) << "OK given to a question box";
-      if ((style & 0x0F) == 4) EXPECT_NE(answer, globals::kIdCancel) << "no Cancel on Yes/No";
+      if ((style & 0x0F) == 4) {
+        EXPECT_NE(answer, globals::kIdCancel) << "no Cancel on Yes/No";
+      }
     } else {
       EXPECT_EQ(answer, globals::kIdOk) << "an OK box answered with " << answer;
     }
