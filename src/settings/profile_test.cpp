@@ -1,0 +1,71 @@
+#include "settings/profile.h"
+
+#include <gtest/gtest.h>
+
+#include "support/fakes.h"
+#include "support/fixture.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+class ProfileWrappersTest : public testing_support::TempDirTest {};
+
+TEST_F(ProfileWrappersTest, StringsMissingOrCutAtTheValueBuffer) {
+  const std::string long_value(200, 'v');
+  const std::wstring ini = write_ini("[Backup]\nDateType = day \nLong=" + long_value + "\n");
+  EXPECT_EQ(api::API_GetProfileString(ini, L"Backup", L"DateType"), L"day");
+  EXPECT_EQ(api::API_GetProfileString(ini, L"backup", L"datetype"), L"day");
+  EXPECT_EQ(api::API_GetProfileString(ini, L"Backup", L"Missing"), L"");
+  EXPECT_EQ(api::API_GetProfileString(ini, L"Nowhere", L"DateType"), L"");
+  EXPECT_EQ(api::API_GetProfileString(path(L"absent.ini"), L"Backup", L"DateType"), L"");
+  EXPECT_EQ(api::API_GetProfileString(ini, L"Backup", L"Long"), std::wstring(149, L'v'));
+  EXPECT_TRUE(fake::boxes().empty());
+}
+
+TEST_F(ProfileWrappersTest, ValueIsCutOnlyWhenLongerThanTheBuffer) {
+  const std::wstring ini = write_ini("[T]\nFits=" + std::string(149, 'x') + "\nCut=" + std::string(150, 'x') +
+                                     "\nShort=abc\n");
+  EXPECT_FALSE(api::ProfileValueIsCut(ini, L"T", L"Fits"));
+  EXPECT_TRUE(api::ProfileValueIsCut(ini, L"T", L"Cut"));
+  EXPECT_FALSE(api::ProfileValueIsCut(ini, L"T", L"Short"));
+  EXPECT_FALSE(api::ProfileValueIsCut(ini, L"T", L"Missing"));
+}
+
+TEST_F(ProfileWrappersTest, IntegersOutsideSixteenBitsGiveTheDefaultSilently) {
+  struct Case {
+    const char* value;  // nullptr: key missing
+    int expected;
+  } cases[] = {{nullptr, 1},    {"7", 7},          {"-3", -3},         {"abc", 0},
+               {"12abc", 12},   {"32767", 32767},  {"-32768", -32768}, {"32768", 1},
+               {"99999", 1},    {"-40000", 1},     {"4294967295", -1}, {" 5 ", 5}};
+  for (const auto& c : cases) {
+    const std::wstring ini = write_ini(c.value ? "[T]\nDateTypeValue="s + c.value + "\n" : "[T]\n"s);
+    EXPECT_EQ(api::API_GetProfileInt(ini, L"T", L"DateTypeValue", 1), c.expected) << (c.value ? c.value : "missing");
+  }
+  EXPECT_TRUE(fake::boxes().empty());
+}
+
+TEST_F(ProfileWrappersTest, SectionNamesEachFollowedByANul) {
+  EXPECT_EQ(api::API_GetPrivateProfileSectionNames(write_ini("[COMMON]\nA=1\n[Backup]\n")), L"COMMON\0Backup\0"s);
+  EXPECT_EQ(api::API_GetPrivateProfileSectionNames(write_ini("; nothing\nA=1\n")), L"");
+  EXPECT_EQ(api::API_GetPrivateProfileSectionNames(path(L"absent.ini")), L"");
+}
+
+TEST_F(ProfileWrappersTest, WritesLandOrReportFalse) {
+  const std::wstring ini = write_ini("[Backup]\nDateType=day\n");
+  EXPECT_TRUE(api::WritePrivateProfileString(ini, L"Backup", L"DateRemind", L"13.05.2006"));
+  EXPECT_EQ(api::API_GetProfileString(ini, L"Backup", L"DateRemind"), L"13.05.2006");
+  const std::wstring nowhere = path(L"missing-folder") + L"/morvalen.ini";
+  EXPECT_FALSE(api::WritePrivateProfileString(nowhere, L"Backup", L"DateRemind", L"x"));
+  EXPECT_TRUE(fake::boxes().empty());  // a refused write is no failure
+}
+
+TEST_F(ProfileWrappersTest, NonAsciiTextsRoundTrip) {
+  const std::wstring ini = write_ini("[COMMON]\n");
+  const std::wstring text = L"N\u00e4chster Termin:";
+  ASSERT_TRUE(api::WritePrivateProfileString(ini, L"COMMON", L"NextDateText", text));
+  EXPECT_EQ(api::API_GetProfileString(ini, L"COMMON", L"NextDateText"), text);
+}
+
+}  // namespace
