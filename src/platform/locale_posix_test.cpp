@@ -13,26 +13,12 @@
 #include "helpers/oledate.h"
 #include "platform/locale.h"
 #include "run/errors.h"
+#include "support/dates.h"
 
 namespace {
 
-double D(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0) {
-  return oledate::from_civil({y, mo, d, h, mi, s, ms});
-}
-
-std::string narrow(const std::wstring& w) {
-  std::string out;
-  for (wchar_t c : w) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      char buf[16];
-      std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
-      out += buf;
-    }
-  }
-  return out;
-}
+using testing_support::D;
+using testing_support::narrow;
 
 // Switches the calling thread to a locale for the lifetime of the object.
 class ThreadLocale {

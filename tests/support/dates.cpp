@@ -1,10 +1,30 @@
 #include "support/dates.h"
 
+#include <cstdio>
+
 #include "helpers/oledate.h"
 #include "platform/encoding.h"
 #include "platform/locale.h"
 
 namespace testing_support {
+
+double D(int y, int mo, int d, int h, int mi, int s, int ms) {
+  return oledate::from_civil({y, mo, d, h, mi, s, ms});
+}
+
+std::string narrow(const std::wstring& w) {
+  std::string out;
+  for (wchar_t c : w) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else {
+      char buf[16];
+      std::snprintf(buf, sizeof buf, "\\u%04X", static_cast<unsigned>(c));
+      out += buf;
+    }
+  }
+  return out;
+}
 
 std::wstring wdate_text(int year, int month, int day) {
   return platform::format_short_date(oledate::from_civil({year, month, day, 0, 0, 0, 0}));

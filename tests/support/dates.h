@@ -5,6 +5,12 @@
 
 namespace testing_support {
 
+// A date from its calendar fields.
+double D(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0);
+
+// A wide text for failure messages: ASCII as is, everything else as \uXXXX.
+std::string narrow(const std::wstring& w);
+
 // The short date of the given day, as 8-bit settings text.
 std::string date_text(int year, int month, int day);
 // The short date, a blank and the short time.
