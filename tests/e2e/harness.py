@@ -105,6 +105,21 @@ class Session:
                 return None
             self._buffer += data.decode("utf-8", "replace")
 
+    def drain(self):
+        """Everything the program prints until it ends, read without answering."""
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            data = self._read(deadline - time.monotonic())
+            if data == b"":
+                rest, self._buffer = self._buffer, ""
+                self.output += rest
+                self._finish()
+                return rest
+            if data:
+                self._buffer += data.decode("utf-8", "replace")
+        os.kill(self.pid, signal.SIGKILL)
+        raise AssertionError(f"program did not end; output: {self._buffer!r}")
+
     def answer(self, line):
         os.write(self.fd, (line + "\n").encode())
 

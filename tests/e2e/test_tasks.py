@@ -46,10 +46,10 @@ class DeclineTest(MorvalenTestCase):
         session = self.start()
         session.next_box()
         session.close_input()
-        titles = ["Task 1/2: A"]
-        while (box := session.next_box()) is not None:
-            titles.append(box.title)
-        self.assertEqual(titles, ["Task 1/2: A", "Task 2/2: B"])
+        # Every later box is dismissed at once: the input stays at its end.
+        rest = session.drain()
+        self.assertIn("Task 2/2: B\n", rest)
+        self.assertNotIn("Fehler", rest)
         self.assertEqual(session.exit_code, 0)
         self.assertEqual(self.read_ini(), before)
 
