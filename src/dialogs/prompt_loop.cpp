@@ -62,7 +62,7 @@ void Do_the_Duty_Sections(const std::wstring& path, const std::wstring& due_list
         Do_the_Duty_Sections_No(path, section, next);
 
       start = p + 1;
-      if (!(start + 1 < due_list.size())) break;
+      if (start + 1 >= due_list.size()) break;  // only the closing NUL was left
     }
   } catch (...) {
     globals::Show_ErrorMessage(L"Do_the_Duty_Sections: " + section);

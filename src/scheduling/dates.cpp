@@ -8,6 +8,7 @@
 #include "run/errors.h"
 #include "settings/keys.h"
 #include "settings/profile.h"
+#include "settings/texts.h"
 
 namespace scheduling {
 
@@ -71,29 +72,23 @@ std::wstring Get_SinceDateDiff(double reminder, const std::wstring& path,
   return globals::guarded(
       L"Get_SinceDateDiff: " + section, std::wstring(), [&](std::wstring& result) {
         const double now = platform::now();
-        const std::int16_t months = globals::ToInt16(oledate::months_between(reminder, now));
-        if (months > 0) {
-          result = std::to_wstring(months) + L" m";
-          return;
+        // The largest unit with a boundary crossed names the time; each count is 16-bit.
+        struct Unit {
+          long long (*between)(double, double);
+          const wchar_t* suffix;
+        };
+        static constexpr Unit kUnits[] = {{oledate::months_between, L" m"},
+                                          {oledate::days_between, L" d"},
+                                          {oledate::hours_between, L" h"},
+                                          {oledate::minutes_between, L" min"}};
+        for (const Unit& unit : kUnits) {
+          const std::int16_t count = globals::ToInt16(unit.between(reminder, now));
+          if (count > 0) {
+            result = std::to_wstring(count) + unit.suffix;
+            return;
+          }
         }
-        const std::int16_t days = globals::ToInt16(oledate::days_between(reminder, now));
-        if (days > 0) {
-          result = std::to_wstring(days) + L" d";
-          return;
-        }
-        const std::int16_t hours = globals::ToInt16(oledate::hours_between(reminder, now));
-        if (hours > 0) {
-          result = std::to_wstring(hours) + L" h";
-          return;
-        }
-        const std::int16_t minutes = globals::ToInt16(oledate::minutes_between(reminder, now));
-        if (minutes > 0) {
-          result = std::to_wstring(minutes) + L" min";
-          return;
-        }
-        const std::wstring now_text =
-            api::API_GetProfileString(path, globals::kCommonSection, globals::kNowText);
-        result = now_text.empty() ? globals::kNowTextDefault : now_text;
+        result = settings::common_text(path, globals::kNowText, globals::kNowTextDefault);
       });
 }
 
