@@ -1,8 +1,8 @@
 #include "dialogs/decline.h"
 
+#include "base/box.h"
 #include "platform/dialog.h"
-#include "run/errors.h"
-#include "run/messages.h"
+#include "report/report.h"
 #include "settings/texts.h"
 
 namespace app_code {

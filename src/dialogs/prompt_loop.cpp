@@ -1,11 +1,11 @@
 #include "dialogs/prompt_loop.h"
 
+#include "base/box.h"
 #include "dialogs/decline.h"
 #include "dialogs/start_task.h"
 #include "helpers/text.h"
 #include "platform/dialog.h"
-#include "run/errors.h"
-#include "run/messages.h"
+#include "report/report.h"
 #include "scheduling/dates.h"
 #include "settings/texts.h"
 

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "run/messages.h"
+#include "base/box.h"
 #include "support/dates.h"
 #include "support/fakes.h"
 #include "support/fixture.h"

@@ -1,12 +1,12 @@
 #include "dialogs/start_task.h"
 
+#include "base/box.h"
 #include "dialogs/decline.h"
 #include "helpers/files.h"
 #include "helpers/text.h"
 #include "platform/dialog.h"
 #include "platform/process.h"
-#include "run/errors.h"
-#include "run/messages.h"
+#include "report/report.h"
 #include "scheduling/prerequisites.h"
 #include "settings/texts.h"
 

@@ -5,9 +5,9 @@
 #include <chrono>
 #include <filesystem>
 
+#include "base/box.h"
 #include "platform/encoding.h"
 #include "platform/files.h"
-#include "run/messages.h"
 #include "support/commands.h"
 #include "support/dates.h"
 #include "support/fakes.h"

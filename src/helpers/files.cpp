@@ -1,7 +1,8 @@
 #include "helpers/files.h"
 
 #include "platform/files.h"
-#include "run/errors.h"
+#include "platform/program.h"
+#include "report/report.h"
 
 namespace tools {
 
@@ -19,3 +20,14 @@ double LastWriteTime(const std::wstring& path) {
 }
 
 }  // namespace tools
+
+namespace app_code {
+
+std::wstring Add_AppPath(const std::wstring& file_name) {
+  return globals::guarded(L"Add_AppPath", std::wstring(), [&](std::wstring& result) {
+    // At a root the directory already ends in a separator; the doubled one is harmless.
+    result = platform::program_directory() + platform::path_separator() + file_name;
+  });
+}
+
+}  // namespace app_code

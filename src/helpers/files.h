@@ -1,5 +1,6 @@
-// File helpers of the task logic: the existence test, and the other two file-system facts
-// the program takes from the platform (the current directory and a file's last-write time).
+// File helpers of the task logic: the existence test, the other two file-system facts the
+// program takes from the platform (the current directory and a file's last-write time), and
+// the path of a file beside the program.
 #pragma once
 
 #include <string>
@@ -18,3 +19,10 @@ std::wstring CurrentDirectory();
 double LastWriteTime(const std::wstring& path);
 
 }  // namespace tools
+
+namespace app_code {
+
+// The program directory, a separator and file_name. "" after a failure.
+std::wstring Add_AppPath(const std::wstring& file_name);
+
+}  // namespace app_code

@@ -1,6 +1,6 @@
 #include "helpers/text.h"
 
-#include "run/errors.h"
+#include "report/report.h"
 
 namespace tools {
 

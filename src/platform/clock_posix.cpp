@@ -6,8 +6,8 @@
 #include <ctime>
 #include <string>
 
+#include "base/failure.h"
 #include "platform/local_time_posix.h"
-#include "run/errors.h"
 
 namespace platform {
 

@@ -1,6 +1,6 @@
 #include "platform/command_line.h"
 
-#include "run/errors.h"
+#include "base/failure.h"
 
 namespace platform {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "run/errors.h"
+#include "base/failure.h"
 
 namespace {
 

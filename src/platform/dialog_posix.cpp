@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "base/box.h"
 #include "platform/encoding.h"
-#include "run/messages.h"
 
 namespace platform {
 namespace {

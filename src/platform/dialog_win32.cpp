@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "run/messages.h"
+#include "base/box.h"
 
 namespace platform {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/local_time_posix.h"
+#include "base/failure.h"
 #include "platform/encoding.h"
-#include "run/errors.h"
+#include "platform/local_time_posix.h"
 
 namespace platform {
 

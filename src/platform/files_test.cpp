@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <string>
 
-#include "helpers/oledate.h"
-#include "run/errors.h"
+#include "base/failure.h"
+#include "base/oledate.h"
 #include "support/fixture.h"
 
 #ifdef _WIN32

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "platform/local_time_win32.h"
 #include "platform/system_error_win32.h"
-#include "run/errors.h"
 
 namespace platform {
 namespace {

@@ -7,8 +7,8 @@
 #include <ctime>
 #include <string>
 
-#include "helpers/oledate.h"
-#include "run/errors.h"
+#include "base/failure.h"
+#include "base/oledate.h"
 
 namespace platform {
 

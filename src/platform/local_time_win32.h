@@ -4,7 +4,7 @@
 
 #include <windows.h>
 
-#include "helpers/oledate.h"
+#include "base/oledate.h"
 
 namespace platform {
 

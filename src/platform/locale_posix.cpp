@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "helpers/oledate.h"
-#include "run/errors.h"
+#include "base/failure.h"
+#include "base/oledate.h"
 
 namespace platform {
 namespace {

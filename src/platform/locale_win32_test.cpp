@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "helpers/oledate.h"
+#include "base/failure.h"
+#include "base/oledate.h"
 #include "platform/locale.h"
-#include "run/errors.h"
 #include "support/dates.h"
 
 namespace {

@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "platform/command_line.h"
 #include "platform/encoding.h"
-#include "run/errors.h"
 
 namespace platform {
 namespace {

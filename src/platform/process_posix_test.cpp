@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "run/errors.h"
+#include "base/failure.h"
 #include "support/fixture.h"
 
 namespace {

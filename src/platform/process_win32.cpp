@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "platform/system_error_win32.h"
-#include "run/errors.h"
 
 namespace platform {
 namespace {

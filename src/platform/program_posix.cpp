@@ -14,8 +14,8 @@
 #include <memory>
 #include <string>
 
+#include "base/failure.h"
 #include "platform/encoding.h"
-#include "run/errors.h"
 
 namespace platform {
 namespace {

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "platform/encoding.h"
 #include "platform/system_error_win32.h"
-#include "run/errors.h"
 
 namespace platform {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "run/errors.h"
+#include "base/failure.h"
 
 namespace platform {
 

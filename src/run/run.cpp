@@ -2,12 +2,12 @@
 
 #include <cwctype>
 
+#include "base/box.h"
 #include "dialogs/prompt_loop.h"
 #include "helpers/files.h"
 #include "platform/dialog.h"
 #include "platform/program.h"
-#include "run/errors.h"
-#include "run/messages.h"
+#include "report/report.h"
 #include "scheduling/scan.h"
 #include "settings/keys.h"
 
@@ -69,13 +69,6 @@ std::wstring Get_VersionsInfo() {
 std::wstring Get_Inifile() {
   return globals::guarded(L"Get_Inifile", std::wstring(),
                           [&](std::wstring& result) { result = Add_AppPath(globals::kIniFileName); });
-}
-
-std::wstring Add_AppPath(const std::wstring& file_name) {
-  return globals::guarded(L"Add_AppPath", std::wstring(), [&](std::wstring& result) {
-    // At a root the directory already ends in a separator; the doubled one is harmless.
-    result = platform::program_directory() + platform::path_separator() + file_name;
-  });
 }
 
 }  // namespace app_code

@@ -22,9 +22,6 @@ std::wstring Get_VersionsInfo();
 // The settings path: "morvalen.ini" in the program directory. "" after a failure.
 std::wstring Get_Inifile();
 
-// The program directory, a separator and file_name. "" after a failure.
-std::wstring Add_AppPath(const std::wstring& file_name);
-
 }  // namespace app_code
 
 namespace api {

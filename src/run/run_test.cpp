@@ -2,8 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/box.h"
+#include "helpers/files.h"
 #include "platform/program.h"
-#include "run/messages.h"
 #include "support/fakes.h"
 #include "support/fixture.h"
 

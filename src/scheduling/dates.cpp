@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include "helpers/oledate.h"
+#include "base/oledate.h"
 #include "platform/clock.h"
 #include "platform/locale.h"
-#include "run/errors.h"
+#include "report/report.h"
 #include "settings/keys.h"
 #include "settings/profile.h"
 #include "settings/texts.h"

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "helpers/oledate.h"
+#include "base/box.h"
+#include "base/oledate.h"
 #include "platform/encoding.h"
 #include "platform/locale.h"
-#include "run/messages.h"
 #include "support/dates.h"
 #include "support/fakes.h"
 #include "support/fixture.h"

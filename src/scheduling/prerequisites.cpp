@@ -1,11 +1,10 @@
 #include "scheduling/prerequisites.h"
 
+#include "base/box.h"
 #include "helpers/files.h"
 #include "platform/dialog.h"
 #include "platform/program.h"
-#include "run/errors.h"
-#include "run/messages.h"
-#include "run/run.h"
+#include "report/report.h"
 #include "settings/keys.h"
 #include "settings/profile.h"
 

@@ -4,9 +4,9 @@
 
 #include <filesystem>
 
+#include "base/box.h"
 #include "platform/files.h"
 #include "platform/program.h"
-#include "run/messages.h"
 #include "support/fakes.h"
 #include "support/fixture.h"
 

@@ -1,9 +1,9 @@
 #include "scheduling/scan.h"
 
+#include "base/box.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
-#include "run/errors.h"
-#include "run/messages.h"
+#include "report/report.h"
 #include "scheduling/dates.h"
 #include "scheduling/prerequisites.h"
 #include "settings/keys.h"

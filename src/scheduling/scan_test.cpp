@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "run/messages.h"
+#include "base/box.h"
 #include "support/dates.h"
 #include "support/fakes.h"
 #include "support/fixture.h"

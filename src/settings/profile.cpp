@@ -4,7 +4,7 @@
 
 #include "platform/encoding.h"
 #include "platform/profile.h"
-#include "run/errors.h"
+#include "report/report.h"
 
 namespace api {
 

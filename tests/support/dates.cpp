@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "helpers/oledate.h"
+#include "base/oledate.h"
 #include "platform/encoding.h"
 #include "platform/locale.h"
 

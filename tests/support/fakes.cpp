@@ -4,11 +4,11 @@
 
 #include <filesystem>
 
-#include "helpers/oledate.h"
+#include "base/oledate.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/program.h"
-#include "run/messages.h"
+#include "base/box.h"
 
 namespace fake {
 namespace {

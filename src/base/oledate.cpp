@@ -1,9 +1,9 @@
-#include "helpers/oledate.h"
+#include "base/oledate.h"
 
 #include <cmath>
 #include <string>
 
-#include "run/errors.h"
+#include "base/failure.h"
 
 namespace oledate {
 namespace {

@@ -1,10 +1,10 @@
-#include "run/errors.h"
+#include "report/report.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 
-#include "run/messages.h"
+#include "base/box.h"
 #include "support/fakes.h"
 
 namespace {

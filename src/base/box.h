@@ -1,5 +1,7 @@
-// Message-box styles and answer codes, as the Windows constants define them. Styles are
-// the sum of a button set and an icon; answers are compared only against kIdYes and kIdNo.
+// Ground floor: message-box styles, answer codes and the line and column marks of box texts.
+//
+// The values are those of the Windows constants. Styles are the sum of a button set and an
+// icon; answers are compared only against kIdYes and kIdNo.
 #pragma once
 
 #include <optional>

@@ -1,11 +1,8 @@
-#include "run/errors.h"
+#include "base/failure.h"
 
 #include <limits>
 #include <new>
 #include <string>
-
-#include "platform/dialog.h"
-#include "run/messages.h"
 
 namespace globals {
 
@@ -22,18 +19,6 @@ Failure CurrentFailure() {
     return Failure(kErrInvalidCall, text);
   } catch (...) {
     return Failure(kErrInvalidCall, L"Invalid procedure call or argument");
-  }
-}
-
-void Show_ErrorMessage(const std::wstring& report_name) {
-  // Reporting must never fail in turn: whatever goes wrong here is swallowed.
-  try {
-    const Failure f = CurrentFailure();
-    platform::beep();
-    platform::show_message_box(L"Fehler: " + std::to_wstring(f.number()) + kCrLf + kCrLf +
-                                   f.description(),
-                               kStyleError, L"Fehler in " + report_name);
-  } catch (...) {
   }
 }
 

@@ -1,9 +1,8 @@
-// Failures and the way every procedure of the program deals with them.
+// Ground floor: the one failure type of the program, its run-time error numbers and the
+// 16-bit narrowing. Knows no operating system and shows nothing.
 //
-// A procedure never lets a failure reach its caller: its whole body runs under `guarded`,
-// which reports the failure with Show_ErrorMessage under the procedure's report name and
-// then returns whatever the procedure's result held at that moment. Failures travel as one
-// exception type carrying a run-time error number (5, 6, 13, 53, ...) and a description.
+// Failures travel as one exception type carrying a run-time error number (5, 6, 13, 53, ...)
+// and a description. Who catches them and how they reach the user is report/report.h.
 #pragma once
 
 #include <cstdint>
@@ -36,32 +35,6 @@ class Failure : public std::exception {
 // The failure currently being handled, as number and description. Call only inside a catch
 // handler; any exception type is mapped to a number and a text.
 Failure CurrentFailure();
-
-// Beeps, then shows the error box for the failure being handled:
-// title "Fehler in <report name>", prompt "Fehler: <number>\r\n\r\n<description>".
-void Show_ErrorMessage(const std::wstring& report_name);
-
-// Runs body(result). If body fails, the failure is reported under report_name and the
-// result holds whatever body had stored in it so far.
-template <class T, class Body>
-T guarded(const std::wstring& report_name, T result, Body&& body) {
-  try {
-    body(result);
-  } catch (...) {
-    Show_ErrorMessage(report_name);
-  }
-  return result;
-}
-
-// The same for procedures without a result.
-template <class Body>
-void guarded(const std::wstring& report_name, Body&& body) {
-  try {
-    body();
-  } catch (...) {
-    Show_ErrorMessage(report_name);
-  }
-}
 
 // Narrows to a 16-bit signed integer, failing with overflow (6) when the value does not fit.
 std::int16_t ToInt16(long long value);

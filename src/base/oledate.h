@@ -1,3 +1,5 @@
+// Ground floor: the OLE Automation date value and its calendar arithmetic; no clock, no locale.
+//
 // The OLE Automation date: days since 30 December 1899 00:00 as a double, the fraction being
 // the time of day, in local wall-clock time. Before the epoch the fraction still counts
 // forward from midnight (-1.25 is 29 December 1899, 06:00). Valid years are 100 to 9999.

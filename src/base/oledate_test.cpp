@@ -1,11 +1,11 @@
-#include "helpers/oledate.h"
+#include "base/oledate.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "run/errors.h"
+#include "base/failure.h"
 
 namespace {
 
