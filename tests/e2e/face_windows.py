@@ -272,6 +272,8 @@ class WindowsFace:
     def _screenshot(self, box):
         if not self.screenshot_dir:
             return
+        # The reader reports a box once it is readable; its text may still be painting.
+        time.sleep(0.3)
         self.shots += 1
         name = re.sub(r"[^A-Za-z0-9]+", "-", f"{self.label}-{box['title']}").strip("-")
         path = os.path.join(self.screenshot_dir, f"windows-{self.shots:03d}-{name}.png")
