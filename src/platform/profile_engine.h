@@ -42,8 +42,9 @@ std::string get_string(const std::string& file, const std::string& section,
 std::uint32_t get_int(const std::string& file, const std::string& section,
                       const std::string& key, std::int32_t fallback);
 
-// The number at the start of a value: control characters and blanks, one optional sign,
-// decimal digits up to the first other character, counted modulo 2^32; 0 without digits.
+// The number at the start of a value: control characters and blanks, one optional sign, an
+// optional base prefix (0x, 0o, 0b), digits of that base up to the first other character,
+// counted modulo 2^32; 0 without digits.
 std::uint32_t parse_int(const std::string& value);
 
 // All named sections in file order, duplicates included.
