@@ -52,3 +52,27 @@ class LocaleTest(MorvalenTestCase):
         self.assertEqual(self.run_program([], env={"LC_ALL": "de_DE.UTF-8"}), [])
         self.write_ini("[A]\nDateType=day\nDateRemind=12/27/2099\n")
         self.assertEqual(self.run_program([], env={"LC_ALL": "C.UTF-8"}), [])
+
+
+class ReadOnlyFolderTest(MorvalenTestCase):
+    """A settings file the user may write, in a folder the user may not (an install folder)."""
+
+    USER = 65534
+
+    def test_answer_is_stored_although_the_folder_takes_no_new_file(self):
+        self.write_ini("; installed by root\n[Backup]\nDateType=day\nDateRemind=2020-01-02\n")
+        os.chown(self.ini, self.USER, self.USER)
+        os.chmod(self.ini, 0o644)
+        os.chmod(self.dir, 0o755)  # owned by root: the user may not create files here
+        os.chmod(self.cwd, 0o755)
+        inode = os.stat(self.ini).st_ino
+        boxes = self.run_program(["n", ""], user=self.USER)
+        tomorrow = (today() + datetime.timedelta(days=1)).isoformat()
+        self.assertEqual([b.prompt for b in boxes[1:]], [f"Backup has not been executed, next date is {tomorrow}."])
+        self.assertEqual(self.read_ini(),
+                         f"; installed by root\n[Backup]\nDateType=day\nDateRemind={tomorrow}\n".encode())
+        st = os.stat(self.ini)
+        self.assertEqual((st.st_ino, st.st_uid, st.st_mode & 0o7777), (inode, self.USER, 0o644))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["morvalen", "morvalen.ini"])
+        # The next start finds nothing due.
+        self.assertEqual(self.run_program([], user=self.USER), [])
