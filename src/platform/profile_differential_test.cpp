@@ -22,10 +22,12 @@
 #include "platform/profile_engine.h"
 #include "platform/profile_text.h"
 #include "support/fixture.h"
+#include "support/unicode.h"
 
 namespace {
 
 using namespace std::string_literals;
+using testing_support::utf16le_file;
 
 constexpr std::size_t kValueBuffer = 150;
 constexpr std::size_t kNamesBuffer = 2000;
@@ -62,15 +64,6 @@ std::string sections_totalling(std::size_t total) {
   return out;
 }
 
-// A file saved as "Unicode": UTF-16 LE after its byte-order mark.
-std::string utf16le(const std::u16string& text) {
-  std::string out = "\xFF\xFE";
-  for (const char16_t u : text) {
-    out += static_cast<char>(u & 0xFF);
-    out += static_cast<char>(u >> 8);
-  }
-  return out;
-}
 
 std::vector<CorpusCase> corpus() {
   std::vector<CorpusCase> c;
@@ -151,15 +144,15 @@ std::vector<CorpusCase> corpus() {
   // Files saved as UTF-16 LE: Windows reads them and hands their values over in the ANSI
   // code page, characters it lacks (Greek, an emoji) as its replacement; writes keep UTF-16.
   c.push_back({"UTF-16 plain",
-               utf16le(u"[COMMON]\r\nStartText=starting task:\r\n[Backup]\r\nDateType=day\r\n"
+               utf16le_file(u"[COMMON]\r\nStartText=starting task:\r\n[Backup]\r\nDateType=day\r\n"
                        u"DateTypeValue=0x3\r\nDateRemind=2026-02-01\r\nTaskCommand=\"C:\\Program Files\\x.exe\"\r\n")});
   c.push_back({"UTF-16 non-ASCII",
-               utf16le(u"; \u03a9 \U0001F600\r\n[\u00dcbung]\r\nSchl\u00fcssel=gr\u00f6\u00dfer \u20ac\r\n"
+               utf16le_file(u"; \u03a9 \U0001F600\r\n[\u00dcbung]\r\nSchl\u00fcssel=gr\u00f6\u00dfer \u20ac\r\n"
                        u"[Caf\u00e9]\r\nGreek=\u03a9mega\r\nEmoji=a\U0001F331b\r\n")});
   c.push_back({"UTF-16 whitespace, quotes, comments and duplicates",
-               utf16le(u"  [ A ]  \r\n  k  =  \" v \"  \r\n;x=1\r\nk=2\r\n[a]\r\nj=3\n[B]\rq='w'\r\n"
+               utf16le_file(u"  [ A ]  \r\n  k  =  \" v \"  \r\n;x=1\r\nk=2\r\n[a]\r\nj=3\n[B]\rq='w'\r\n"
                        u"n=-0x10\r\nlong=" + std::u16string(200, u'\u00e4') + u"\r\n")});
-  c.push_back({"UTF-16 without final line end", utf16le(u"[A]\r\nx=1\r\nk=v")});
+  c.push_back({"UTF-16 without final line end", utf16le_file(u"[A]\r\nx=1\r\nk=v")});
   c.push_back({"empty file", ""});
   c.push_back({"only blank lines and comments", "\r\n  \r\n; [A]\r\n\t\r\n"});
   return c;

@@ -7,22 +7,15 @@
 
 #include "platform/encoding.h"
 #include "platform/profile_engine.h"
+#include "support/unicode.h"
 
 namespace {
 
 using platform::changed_profile;
 using platform::profile_text;
+using testing_support::utf16le_file;
 
-// A UTF-16 LE file, byte-order mark first.
-std::string utf16le(const std::u16string& text) {
-  std::string out = "\xFF\xFE";
-  for (const char16_t u : text) {
-    out += static_cast<char>(u & 0xFF);
-    out += static_cast<char>(u >> 8);
-  }
-  return out;
-}
-
+// The program's wide text of a UTF-16 text (UTF-32 on Linux).
 std::wstring wide(const std::u16string& text) {
   std::wstring out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -49,13 +42,13 @@ TEST(ProfileText, EightBitFilesAreTakenAsTheyAre) {
 
 TEST(ProfileText, Utf16FilesAreReadInTheSystemCodePage) {
   const std::u16string text = u"; Pflanzen\r\n[COMMON]\r\nNowText=jetzt\r\n[Gie\u00dfen]\r\nTaskText=Blumen gie\u00dfen\r\n";
-  const std::string seen = profile_text(utf16le(text));
+  const std::string seen = profile_text(utf16le_file(text));
   EXPECT_EQ(seen, platform::to_system(wide(text)));
   EXPECT_EQ(profile_engine::find_value(seen, platform::to_system(L"Gie\u00dfen"), "TaskText"),
             platform::to_system(L"Blumen gie\u00dfen"));
   EXPECT_EQ(profile_engine::get_section_names(seen, 2000),
             platform::to_system(L"COMMON") + '\0' + platform::to_system(L"Gie\u00dfen") + '\0');
-  EXPECT_EQ(profile_text(utf16le(u"")), "");
+  EXPECT_EQ(profile_text(utf16le_file(u"")), "");
 }
 
 TEST(ProfileText, Utf16FilesAreWrittenBackInUtf16WithTheRestUnchanged) {
@@ -77,18 +70,18 @@ TEST(ProfileText, Utf16FilesAreWrittenBackInUtf16WithTheRestUnchanged) {
       {u"", "Backup", "DateRemind", u"[Backup]\r\nDateRemind=2026-05-14\r\n"},
   };
   for (const auto& c : cases) {
-    const auto written = changed_profile(utf16le(c.before), c.section, c.key, "2026-05-14", "\r\n");
+    const auto written = changed_profile(utf16le_file(c.before), c.section, c.key, "2026-05-14", "\r\n");
     ASSERT_TRUE(written.has_value());
-    EXPECT_EQ(*written, utf16le(c.after));
+    EXPECT_EQ(*written, utf16le_file(c.after));
   }
   // A value with characters of the code page lands as their UTF-16.
   const std::string e_acute = platform::to_system(L"\u00e9t\u00e9");
-  EXPECT_EQ(changed_profile(utf16le(u"[S]\r\nk=v\r\n"), "S", "k", e_acute, "\r\n"),
-            utf16le(u"[S]\r\nk=\u00e9t\u00e9\r\n"));
+  EXPECT_EQ(changed_profile(utf16le_file(u"[S]\r\nk=v\r\n"), "S", "k", e_acute, "\r\n"),
+            utf16le_file(u"[S]\r\nk=\u00e9t\u00e9\r\n"));
 }
 
 TEST(ProfileText, Utf16FileThatWouldNotComeBackWholeIsNotWritten) {
-  const std::string odd = utf16le(u"[S]\r\nk=v\r\n") + "x";
+  const std::string odd = utf16le_file(u"[S]\r\nk=v\r\n") + "x";
   EXPECT_FALSE(changed_profile(odd, "S", "k", "w", "\r\n").has_value());
   // Read, the odd byte is left out.
   EXPECT_EQ(profile_text(odd), "[S]\r\nk=v\r\n");
