@@ -28,9 +28,8 @@ def fake_clock_env(clock):
 
 
 def linux_date(value, with_time=False, locale=None):
-    """How the Linux build writes a date: the locale's short date with a four-digit year."""
-    text = value.strftime("%d.%m.%Y" if locale and locale.startswith("de_") else "%m/%d/%Y")
-    return text + value.strftime(" %H:%M") if with_time else text
+    """How the Linux build writes a date: ISO 8601 in every locale, hour tasks with the time."""
+    return value.strftime("%Y-%m-%d %H:%M" if with_time else "%Y-%m-%d")
 
 
 class Box:

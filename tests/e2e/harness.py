@@ -6,6 +6,7 @@ terminal is a title line (with the icon kind in brackets), the prompt, and one a
 such as "[Yes/No/Cancel] "; the program then waits for one line of input.
 """
 
+import datetime
 import os
 import pty
 import select
@@ -191,6 +192,10 @@ class MorvalenTestCase(unittest.TestCase):
         boxes = session.run(answers)
         self.assertEqual(session.exit_code, 0, session.output)
         return boxes
+
+
+def today():
+    return datetime.date.today()
 
 
 def wait_for_file(path, lines=1, timeout=10):

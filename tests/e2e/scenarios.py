@@ -266,11 +266,13 @@ SCENARIOS = _help_scenarios() + [
              after="[Backup]\r\nDateType=day\r\nDateRemind={day+1}\r\n\r\n[Other]\r\nDateType=none\r\n",
              differs={"windows": differ(WINE_REWRITES, after=crlf(
                  "[Backup]\nDateType=day\nDateRemind={day+1}\n[Other]\nDateType=none\n"))}),
-    Scenario("dates_follow_the_locale", "[Backup]\nDateType=day\n", answers=("no", "ok"), locale=GERMAN,
+    # Linux writes ISO 8601 dates in every locale; Windows follows the user's short date.
+    Scenario("dates_in_the_german_locale", "[Backup]\nDateType=day\n", answers=("no", "ok"), locale=GERMAN,
              boxes=(task_box(1, 1, "Backup", "now", "{day+1}"), declined("Backup", "{day+1}")),
              after="[Backup]\nDateType=day\nDateRemind={day+1}\n", rerun=(),
              differs={"windows": differ(
-                 "Wine labels the buttons in the user's language; " + WINE_REWRITES,
+                 "Windows writes the user's short date (Wine's German one is d.M.yyyy) and "
+                 "labels the buttons in the user's language; " + WINE_REWRITES,
                  boxes=(german_buttons(task_box(1, 1, "Backup", "now", "{day+1}")),
                         german_buttons(declined("Backup", "{day+1}"))),
                  after=crlf("[Backup]\nDateType=day\nDateRemind={day+1}\n"))}),
