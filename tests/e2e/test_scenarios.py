@@ -126,6 +126,23 @@ def wait_for_start(path, text, timeout=10):
     return wait
 
 
+def install(face, program_dir, exe_name):
+    """Installs the program, under exe_name when given; returns the run's extra arguments."""
+    if not exe_name:
+        face.install(program_dir)
+        return {}
+    if accepts(face.install, "exe_name") and accepts(face.run, "exe_name"):
+        face.install(program_dir, exe_name=exe_name)
+        return {"exe_name": exe_name}
+    # A face of the Linux build that installs "morvalen" only: the program is named after
+    # its real file, behind any symbolic link, so the link keeps the face's own start working.
+    face.install(program_dir)
+    plain = os.path.join(program_dir, "morvalen")
+    os.rename(plain, os.path.join(program_dir, exe_name))
+    os.symlink(exe_name, plain)
+    return {}
+
+
 class ScenarioCase(unittest.TestCase):
     face_class = None
     face = None
@@ -158,10 +175,7 @@ class ScenarioCase(unittest.TestCase):
         self.addCleanup(shutil.rmtree, cwd, True)
         for d in (program_dir, cwd):
             os.chmod(d, 0o755)
-        name_kw = {"exe_name": s.exe_name} if s.exe_name else {}
-        if name_kw and not (accepts(face.install, "exe_name") and accepts(face.run, "exe_name")):
-            self.fail(f"the {face.name} face cannot install the executable under another name")
-        face.install(program_dir, **name_kw)
+        name_kw = install(face, program_dir, s.exe_name)
         values = Values(face, s, program_dir, cwd)
         ini = os.path.join(program_dir, "morvalen.ini")
         written = None
