@@ -154,6 +154,13 @@ class WindowsFace:
         return True, ""
 
     def start_round(self):
+        try:
+            self._start_round()
+        except BaseException:
+            self.end_round()
+            raise
+
+    def _start_round(self):
         self.root = tempfile.mkdtemp(prefix="morvalen-wine-")
         os.chmod(self.root, 0o755)
         read, write = os.pipe()
@@ -171,16 +178,16 @@ class WindowsFace:
         self.display = ":" + number.decode().strip()
         home = os.path.join(self.root, "home")
         os.mkdir(home)
-        prefix = Prefix(os.path.join(self.root, "prefix"), self.display, home)
+        prefix = self.prefixes[None] = Prefix(os.path.join(self.root, "prefix"), self.display, home)
         prefix.create()
         prefix.start()
-        self.prefixes[None] = prefix
         if self.screenshot_dir:
             os.makedirs(self.screenshot_dir, exist_ok=True)
 
     def end_round(self):
         for prefix in self.prefixes.values():
             prefix.stop()
+        self.prefixes = {}
         if self.xvfb:
             self.xvfb.terminate()
             self.xvfb.wait(timeout=10)
@@ -191,9 +198,9 @@ class WindowsFace:
         if user not in self.prefixes:
             home = os.path.join(self.root, f"home-{user}")
             os.mkdir(home)
-            prefix = self.prefixes[None].clone_for(user, os.path.join(self.root, f"prefix-{user}"), home)
+            prefix = self.prefixes[user] = self.prefixes[None].clone_for(
+                user, os.path.join(self.root, f"prefix-{user}"), home)
             prefix.start()
-            self.prefixes[user] = prefix
         return self.prefixes[user]
 
     def install(self, program_dir, exe_name="morvalen"):
