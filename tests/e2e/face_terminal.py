@@ -105,5 +105,7 @@ class TerminalFace:
         # After the first box's "\n\n", each later box ends with its answer line and "\n\n".
         rest = rest[2:] if rest.startswith("\n\n") else rest
         pieces = DISMISSED.split(rest)
+        if pieces[-1].strip():
+            raise AssertionError(f"output after the last box: {pieces[-1]!r}")
         for text, marker in zip(pieces[0::2], pieces[1::2]):
             session.boxes.append(harness.Box((text + marker).lstrip("\n")))
