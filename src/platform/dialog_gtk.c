@@ -29,6 +29,10 @@
 /* Text columns are this far apart; a line longer than the widest column wraps. */
 enum { kColumnGap = 12, kWrapChars = 72, kIconGap = 16, kBorder = 14 };
 
+/* Room a title bar takes beside the title (its buttons), and the widest a box grows for
+ * its title. */
+enum { kTitleBarExtra = 120, kTitleWidthLimit = 900 };
+
 static const char kRule[] = "---------------------------\n";
 
 struct shown_box {
@@ -203,6 +207,15 @@ static GtkWidget* new_dialog(const struct morvalen_gtk_box* box) {
     gtk_widget_set_margin_end(row, kBorder);
     gtk_widget_set_margin_bottom(row, kBorder);
   }
+  /* As wide as its title, so that the window manager need not cut the title short (the
+   * title bar's font is often bold: count a sixth more). */
+  PangoLayout* layout = gtk_widget_create_pango_layout(dialog, box->title);
+  int title_width = 0;
+  pango_layout_get_pixel_size(layout, &title_width, NULL);
+  g_object_unref(layout);
+  title_width = title_width * 7 / 6 + kTitleBarExtra;
+  gtk_widget_set_size_request(body, MIN(title_width, kTitleWidthLimit), -1);
+
   gtk_widget_show_all(body);
   return dialog;
 }

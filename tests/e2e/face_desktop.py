@@ -303,7 +303,7 @@ class DesktopFace:
             where = [(x, y) for name, x, y in buttons if name.lower() == answer]
             if not where:
                 raise AssertionError(f"no button {answer!r} to click")
-            self._x("mousemove", "--sync", str(where[0][0]), str(where[0][1]))
+            self._x("mousemove", str(where[0][0]), str(where[0][1]))
             self._x("click", "1")
         elif answer == "enter":
             self._x("key", "Return")
