@@ -1,13 +1,13 @@
 """The desktop face: the real Linux program with its GTK dialogs on a private X server.
 
-A round starts an Xvfb server, a session bus (on which the accessibility bus is started the
-way a desktop starts it) and desktop_probe.py. Each run starts the program with that display
+A round starts an Xvfb server with a window manager (openbox) on it, a session bus (on which
+the accessibility bus is started the way a desktop starts it) and desktop_probe.py. Each run starts the program with that display
 and answers its boxes the way a user does: real key presses and mouse clicks through XTEST
-(xdotool), and the close button as a window manager would press it (WM_DELETE_WINDOW; the
-bare X server has no window manager to draw one). Each box is read back from the window:
+(xdotool), and the close button as the window manager presses it (WM_DELETE_WINDOW). Each box is read back from the window:
 title, text and buttons from the box's own Ctrl+C copy (read with xclip), checked against
 the title and buttons the accessibility interface reports, and the icon kind from there.
-The bell is heard through the X keyboard extension.
+The bell is heard through the X keyboard extension. Every box must come up on top of the
+other windows with the keyboard focus, without being clicked first.
 
 Answers: "yes", "no", "cancel", "ok" click that button; "enter" and "escape" press the key;
 "close" closes the window. Desktop only: "key:<keys>" presses the keys given in xdotool's
@@ -28,7 +28,7 @@ import time
 TIMEOUT = 20
 RULE = "---------------------------"
 FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-TOOLS = ("Xvfb", "xdotool", "xclip", "dbus-daemon", "setpriv")
+TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xclip", "dbus-daemon", "setpriv")
 PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "desktop_probe.py")
 
 
@@ -74,23 +74,33 @@ class _Bus:
     """A session bus and a probe on it, for the program runs of one user."""
 
     def __init__(self, display, python, user, home):
-        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "DISPLAY": display, "HOME": home}
+        # The bus is given no display: the accessibility bus it starts would advertise itself
+        # on the display, where every user's programs would find it, and only its owner may
+        # use it. Found through each user's session bus, it stays that user's.
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home}
         self.daemon = subprocess.Popen(as_user(["dbus-daemon", "--session", "--nofork", "--print-address=1"], user),
                                        stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
                                        start_new_session=True, text=True)
         self.address = self.daemon.stdout.readline().strip()
         if not self.address:
             raise RuntimeError("the session bus did not start")
-        env["DBUS_SESSION_BUS_ADDRESS"] = self.address
+        env.update(DBUS_SESSION_BUS_ADDRESS=self.address, DISPLAY=display)
+        self.probe_log = tempfile.TemporaryFile()
         self.probe = subprocess.Popen(as_user([python, PROBE], user), stdin=subprocess.PIPE,
-                                      stdout=subprocess.PIPE, env=env, text=True, start_new_session=True)
+                                      stdout=subprocess.PIPE, stderr=self.probe_log, env=env, text=True,
+                                      start_new_session=True)
         if json.loads(self.probe.stdout.readline() or "{}").get("ready") is not True:
             raise RuntimeError("the desktop probe did not start")
 
     def ask(self, **request):
         self.probe.stdin.write(json.dumps(request) + "\n")
         self.probe.stdin.flush()
-        return json.loads(self.probe.stdout.readline())
+        reply = self.probe.stdout.readline()
+        if not reply:
+            self.probe_log.seek(0)
+            raise RuntimeError(f"the desktop probe ended ({self.probe.wait()}): "
+                               + self.probe_log.read().decode("utf-8", "replace"))
+        return json.loads(reply)
 
     def stop(self):
         for proc in (self.probe, self.daemon):
@@ -104,7 +114,7 @@ class _Bus:
             except subprocess.TimeoutExpired:
                 os.killpg(proc.pid, signal.SIGKILL)
                 proc.wait()
-        for stream in (self.probe.stdin, self.probe.stdout, self.daemon.stdout):
+        for stream in (self.probe.stdin, self.probe.stdout, self.daemon.stdout, self.probe_log):
             stream.close()
 
 
@@ -116,6 +126,7 @@ class DesktopFace:
         self.module = os.environ.get("MORVALEN_GTK_MODULE", "")
         self.screenshot_dir = os.environ.get("MORVALEN_SCREENSHOTS") or None
         self._xvfb = None
+        self._wm = None
         self._buses = {}
         self._shots = 0
 
@@ -148,6 +159,11 @@ class DesktopFace:
         if not number:
             raise RuntimeError("Xvfb did not start")
         self.display = f":{number}"
+        self._wm = subprocess.Popen(["openbox", "--sm-disable"], env={**os.environ, "DISPLAY": self.display},
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, start_new_session=True)
+        self._wait(lambda: "window id" in self._root_property("_NET_SUPPORTING_WM_CHECK"),
+                   "the window manager did not start")
         self._python = probe_python()
         if self.screenshot_dir:
             os.makedirs(self.screenshot_dir, exist_ok=True)
@@ -156,6 +172,10 @@ class DesktopFace:
         for bus in self._buses.values():
             bus.stop()
         self._buses = {}
+        if self._wm:
+            self._wm.terminate()
+            self._wm.wait(timeout=10)
+            self._wm = None
         if self._xvfb:
             self._xvfb.terminate()
             self._xvfb.wait(timeout=10)
@@ -174,6 +194,10 @@ class DesktopFace:
             text += value.strftime(" %H:%M")
         return text
 
+    def desktop_env(self):
+        """The environment of another program on this round's desktop (display, session bus)."""
+        return {**os.environ, "DISPLAY": self.display, "DBUS_SESSION_BUS_ADDRESS": self._bus(None).address}
+
     # -- one run
 
     def _bus(self, user):
@@ -188,6 +212,11 @@ class DesktopFace:
             raise AssertionError(f"xdotool {' '.join(args)} failed: {result.stderr}")
         return result.stdout
 
+    def _root_property(self, name):
+        result = subprocess.run(["xprop", "-root", name], capture_output=True, text=True,
+                                env={**os.environ, "DISPLAY": self.display})
+        return result.stdout
+
     def _windows(self, pid):
         return set(self._x("search", "--onlyvisible", "--pid", str(pid), check=False).split())
 
@@ -196,12 +225,15 @@ class DesktopFace:
         full_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": cwd or program_dir,
                     "LC_ALL": "C.UTF-8", "DISPLAY": self.display,
                     "DBUS_SESSION_BUS_ADDRESS": bus.address}
-        if clock is not None:
-            full_env.update({"LD_PRELOAD": FAKETIME_LIB, "FAKETIME": clock.strftime("@%Y-%m-%d %H:%M:%S"),
-                             "FAKETIME_DONT_FAKE_MONOTONIC": "1", "NO_FAKE_STAT": "1"})
         full_env.update(env or {})
+        cmd = [os.path.join(program_dir, "morvalen"), *args]
+        if clock is not None:
+            # Set after the change of user: the clock library shares its state with the
+            # processes it starts, and a program of another user could not open it.
+            cmd = ["env", f"LD_PRELOAD={FAKETIME_LIB}", clock.strftime("FAKETIME=@%Y-%m-%d %H:%M:%S"),
+                   "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1", *cmd]
         log = tempfile.TemporaryFile()
-        proc = subprocess.Popen(as_user([os.path.join(program_dir, "morvalen"), *args], user),
+        proc = subprocess.Popen(as_user(cmd, user),
                                 cwd=cwd or program_dir, env=full_env, stdin=subprocess.DEVNULL,
                                 stdout=log, stderr=log, start_new_session=True)
         boxes, answers = [], list(answers)
@@ -250,12 +282,15 @@ class DesktopFace:
             if time.monotonic() > deadline:
                 raise AssertionError(f"box {seen['title']!r} did not take the keyboard focus")
             time.sleep(0.02)
+        stacking = re.findall(r"0x[0-9a-f]+", self._root_property("_NET_CLIENT_LIST_STACKING"))
+        if not stacking or int(stacking[-1], 16) != window:
+            raise AssertionError(f"box {seen['title']!r} is not on top of the other windows")
         beeped = bus.ask(op="bells")["bells"] > 0
         if self.screenshot_dir:
             self._shots += 1
             name = re.sub(r"[^A-Za-z0-9]+", "-", seen["title"]).strip("-")
             path = os.path.join(self.screenshot_dir, f"desktop-{os.getpid()}-{self._shots:03d}-{name}.png")
-            subprocess.run(["import", "-silent", "-window", str(window), path], check=True,
+            subprocess.run(["import", "-silent", "-frame", "-window", str(window), path], check=True,
                            env={**os.environ, "DISPLAY": self.display})
         copy = self._copy(window)
         title, text, buttons = parse_copy(copy)

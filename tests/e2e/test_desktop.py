@@ -10,7 +10,7 @@ import subprocess
 import tempfile
 import unittest
 
-from face_desktop import DesktopFace
+from face_desktop import DesktopFace, probe_python
 from harness import Session
 from test_help import help_text
 
@@ -19,6 +19,18 @@ TOMORROW = DesktopFace.format_date(CLOCK.date() + datetime.timedelta(days=1))
 TASK_TAIL = (f"\nNext date:\t{TOMORROW}\n\nYes\tstart task and reset date\n"
              "No\tdon't start task, but reset date\nCancel\tabort without any action")
 GTK_LIBRARY = ("libgtk-3", "libgdk-3")
+# A big window the user is typing into, as a browser would be.
+OTHER_WINDOW = """
+import gi
+gi.require_version("Gtk", "3.0")
+from gi.repository import Gtk
+window = Gtk.Window(title="Browser")
+window.set_default_size(1200, 750)
+window.add(Gtk.Entry())
+window.connect("destroy", Gtk.main_quit)
+window.show_all()
+Gtk.main()
+"""
 
 face = DesktopFace()
 
@@ -145,6 +157,33 @@ class DialogTest(DesktopTestCase):
                          f"Backup has not been executed, next date is {TOMORROW}.\n"
                          "---------------------------\nOK\n---------------------------\n")
         self.assertIn("\n---------------------------\nYes   No   Cancel\n", boxes[0].copy)
+
+    def test_box_comes_up_in_front_of_the_window_in_use(self):
+        env = face.desktop_env()
+        other = subprocess.Popen([probe_python(), "-c", OTHER_WINDOW], env=env, stderr=subprocess.DEVNULL)
+        try:
+            def xdotool(*args):
+                return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True).stdout.strip()
+            face._wait(lambda: xdotool("search", "--onlyvisible", "--name", "^Browser$"), "no other window")
+            face._wait(lambda: xdotool("getwindowfocus", "getwindowname") == "Browser", "the other window has no focus")
+            xdotool("mousemove", "600", "400", "click", "1", "type", "morvalen")  # the user at work
+            self.write_ini("[Backup]\nDateType=day\n")
+            # The face fails the run unless the box is on top and has the keyboard.
+            boxes = self.play(["key:c"])
+            self.assertEqual([b.title for b in boxes], ["Task 1/1: Backup"])
+        finally:
+            other.kill()
+            other.wait()
+
+    def test_refused_write_as_an_ordinary_user(self):
+        self.write_ini("[Daily]\nDateType=day\n")
+        os.chmod(self.ini, 0o444)
+        os.chmod(self.cwd, 0o755)
+        boxes = self.play(["no", "ok", "ok"], user=65534, clock=CLOCK)
+        self.assertEqual([(b.title, b.icon, b.text) for b in boxes[1:]], [
+            ("Do_the_Duty_Sections_Write_Values", "error", f"Error while writing to ini-file: sDate='{TOMORROW}' !"),
+            ("morvalen", None, f"Daily has not been executed, next date is {TOMORROW}.")])
+        self.assertEqual(self.read_ini(), "[Daily]\nDateType=day\n")
 
     def test_module_of_a_system_install(self):
         # A package puts the program in bin/ and its dialogs in lib/morvalen/.
