@@ -28,14 +28,15 @@ import time
 TIMEOUT = 20
 RULE = "---------------------------"
 FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xclip", "dbus-daemon", "setpriv")
+TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xclip", "dbus-daemon", "setpriv")
 PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "desktop_probe.py")
 
 
 class Box:
-    def __init__(self, title, text, icon, buttons, beeped, copy=None):
+    def __init__(self, title, text, icon, buttons, beeped, copy=None, window=None):
         self.title, self.text, self.icon, self.buttons, self.beeped = title, text, icon, buttons, beeped
         self.copy = copy  # the box's Ctrl+C text as it arrived on the clipboard
+        self.window = window  # what the window manager was told: see DesktopFace._window_facts
 
     def __repr__(self):
         return f"Box({self.title!r}, {self.icon!r}, {self.buttons!r}, {self.text!r}, beeped={self.beeped})"
@@ -232,28 +233,26 @@ class DesktopFace:
             # processes it starts, and a program of another user could not open it.
             cmd = ["env", f"LD_PRELOAD={FAKETIME_LIB}", clock.strftime("FAKETIME=@%Y-%m-%d %H:%M:%S"),
                    "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1", *cmd]
-        log = tempfile.TemporaryFile()
-        proc = subprocess.Popen(as_user(cmd, user),
-                                cwd=cwd or program_dir, env=full_env, stdin=subprocess.DEVNULL,
-                                stdout=log, stderr=log, start_new_session=True)
-        boxes, answers = [], list(answers)
-        bus.ask(op="bells")  # forget the bells of earlier runs
-        try:
-            while True:
-                window = self._next_window(proc)
-                if window is None:
-                    break
-                box = self._read_box(proc, window, bus)
-                boxes.append(box)
-                if not answers:
-                    raise AssertionError(f"unexpected box {box!r}; boxes so far {boxes[:-1]!r}")
-                self._answer(proc, window, answers.pop(0), bus)
-            exit_code = proc.wait(timeout=TIMEOUT)
-        finally:
-            if proc.poll() is None:
-                os.killpg(proc.pid, signal.SIGKILL)
-                proc.wait()
-        with log:
+        with tempfile.TemporaryFile() as log:
+            proc = subprocess.Popen(as_user(cmd, user), cwd=cwd or program_dir, env=full_env,
+                                    stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
+            boxes, answers = [], list(answers)
+            bus.ask(op="bells")  # forget the bells of earlier runs
+            try:
+                while True:
+                    window = self._next_window(proc)
+                    if window is None:
+                        break
+                    box = self._read_box(proc, window, bus)
+                    boxes.append(box)
+                    if not answers:
+                        raise AssertionError(f"unexpected box {box!r}; boxes so far {boxes[:-1]!r}")
+                    self._answer(proc, window, answers.pop(0), bus)
+                exit_code = proc.wait(timeout=TIMEOUT)
+            finally:
+                if proc.poll() is None:
+                    os.killpg(proc.pid, signal.SIGKILL)
+                    proc.wait()
             log.seek(0)
             return RunResult(boxes, exit_code, log.read().decode("utf-8", "replace"))
 
@@ -298,7 +297,29 @@ class DesktopFace:
         if (title, buttons) != (seen["title"], names):
             raise AssertionError(f"the copy ({title!r}, {buttons!r}) differs from the window "
                                  f"({seen['title']!r}, {names!r})")
-        return Box(title, text, seen["icon"], buttons, beeped, copy)
+        return Box(title, text, seen["icon"], buttons, beeped, copy, self._window_facts(window))
+
+    def _window_facts(self, window):
+        """Whether the window asked to be modal and kept above, cannot be resized, and sits in
+        the middle of the screen."""
+        env = {**os.environ, "DISPLAY": self.display}
+        props = subprocess.run(["xprop", "-id", str(window), "_NET_WM_STATE", "WM_NORMAL_HINTS"],
+                               capture_output=True, text=True, env=env).stdout
+        sizes = dict((kind, (w, h)) for kind, w, h in
+                     re.findall(r"program specified (minimum|maximum) size: (\d+) by (\d+)", props))
+        info = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True, env=env).stdout
+        number = lambda label: int(re.search(label + r":\s+(-?\d+)", info).group(1))
+        screen = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, text=True,
+                                env=env).stdout.split()
+        centre_x = number("Absolute upper-left X") + number("Width") / 2
+        centre_y = number("Absolute upper-left Y") + number("Height") / 2
+        return {
+            "modal": "_NET_WM_STATE_MODAL" in props,
+            "above": "_NET_WM_STATE_ABOVE" in props,
+            "fixed_size": "minimum" in sizes and sizes.get("minimum") == sizes.get("maximum"),
+            # within the height of a title bar of the middle
+            "centred": abs(centre_x - int(screen[0]) / 2) <= 40 and abs(centre_y - int(screen[1]) / 2) <= 40,
+        }
 
     @staticmethod
     def _wait(condition, failure):

@@ -91,6 +91,7 @@ class DialogTest(DesktopTestCase):
                          ("Task 1/1: Backup", None, ("Yes", "No", "Cancel"), False))
         self.assertTrue(prompt.text.startswith("starting task:\tBackup\n\nTo do since:\t"), prompt.text)
         self.assertTrue(prompt.text.endswith(TASK_TAIL), prompt.text)
+        self.assertEqual(prompt.window, {"modal": True, "above": True, "fixed_size": True, "centred": True})
         self.assertEqual((notice.title, notice.icon, notice.buttons, notice.beeped),
                          ("morvalen", None, ("OK",), False))
         self.assertEqual(notice.text, f"Backup has not been executed, next date is {TOMORROW}.")
