@@ -132,8 +132,16 @@ class DialogTest(DesktopTestCase):
                 boxes = self.play(answers, clock=CLOCK)
                 self.assertEqual([b.title for b in boxes], titles)
                 self.assertEqual(self.read_ini(), before)
-        with self.subTest("an OK box closed"):
-            self.assertEqual(len(self.play(["close"], args=["?"])), 1)
+        for answer in ("escape", "close"):
+            with self.subTest("an OK box", answer=answer):
+                self.assertEqual(len(self.play([answer], args=["?"])), 1)
+
+    def test_text_beyond_ascii(self):
+        with open(self.ini, "w", encoding="utf-8") as f:
+            f.write("[Blumen]\nDateType=day\nTaskText=Pflanzen gießen ✓\n")
+        prompt = self.play(["cancel"])[0]
+        self.assertEqual(prompt.title, "Task 1/1: Blumen")
+        self.assertTrue(prompt.text.startswith("starting task:\tPflanzen gießen ✓\n"), prompt.text)
 
     def test_keyboard_answers(self):
         cases = [
