@@ -14,7 +14,6 @@ Answers: "yes", "no", "cancel", "ok" click that button; "enter" and "escape" pre
 notation, e.g. "key:n", "key:alt+y" or "key:Tab space".
 """
 
-import datetime
 import json
 import os
 import re
