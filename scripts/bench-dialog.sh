@@ -37,7 +37,7 @@ cp "$work/base-build/morvalen" "$work/base/"
 for d in silent base; do printf '[Later]\nDateType=day\nDateRemind=2099-01-01\n' >"$work/$d/morvalen.ini"; done
 
 mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 read -r -t 10 number <"$work/display"
@@ -49,7 +49,9 @@ import statistics, subprocess, sys, time
 runs, work = int(sys.argv[1]), sys.argv[2]
 
 def mapped(cmd):
-    out = subprocess.run([f"{work}/wait-mapped", *cmd], capture_output=True, text=True, check=True)
+    out = subprocess.run([f"{work}/wait-mapped", *cmd], capture_output=True, text=True)
+    if out.returncode:
+        raise SystemExit(f"wait-mapped {cmd[0]}: {out.stderr.strip()}")
     return float(out.stdout)
 
 def whole(cmd):
@@ -78,8 +80,10 @@ EOF
 
 echo "== measuring on $DISPLAY"
 if command -v dbus-run-session >/dev/null; then
-  # (the bus and the accessibility services it starts say what they do on standard error)
-  dbus-run-session -- python3 "$work/pairs.py" "$runs" "$work" 2> >(grep -v -e "^dbus-daemon" -e "^SpiRegistry" >&2)
+  # The bus and the accessibility services it starts get no display (they would outlive
+  # it and complain), and what they say about their start is left out.
+  env -u DISPLAY dbus-run-session -- env DISPLAY="$DISPLAY" python3 "$work/pairs.py" "$runs" "$work" \
+    2> >(grep -v -e "^dbus-daemon" -e "^SpiRegistry" >&2)
 else
   python3 "$work/pairs.py" "$runs" "$work"
 fi

@@ -97,9 +97,13 @@ static GtkWidget* text_label(const char* text) {
   GtkWidget* label = gtk_label_new(text);
   gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
   gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
-  gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
-  gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
-  gtk_label_set_max_width_chars(GTK_LABEL(label), kWrapChars);
+  /* Only a long line may wrap: a wrapping label is measured again for every width tried,
+   * which costs a box of many short lines much of its start. */
+  if (g_utf8_strlen(text, -1) > kWrapChars) {
+    gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
+    gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
+    gtk_label_set_max_width_chars(GTK_LABEL(label), kWrapChars);
+  }
   return label;
 }
 
@@ -168,6 +172,18 @@ static gboolean on_focus_in(GtkWidget* window, GdkEvent* event, gpointer data) {
   return FALSE;
 }
 
+/* As wide as its title, so that the window manager need not cut the title short (the title
+ * bar's font is often bold: count a sixth more). Measured once the window knows its screen
+ * and style, so that the measuring uses the very font the labels are drawn with. */
+static void on_realize(GtkWidget* window, gpointer body) {
+  PangoLayout* layout = gtk_widget_create_pango_layout(window, gtk_window_get_title(GTK_WINDOW(window)));
+  int title_width = 0;
+  pango_layout_get_pixel_size(layout, &title_width, NULL);
+  g_object_unref(layout);
+  title_width = title_width * 7 / 6 + kTitleBarExtra;
+  gtk_widget_set_size_request(GTK_WIDGET(body), MIN(title_width, kTitleWidthLimit), -1);
+}
+
 static GtkWidget* new_dialog(const struct morvalen_gtk_box* box) {
   /* Buttons belong at the bottom, as in every message box, whatever the desktop's habit. */
   GtkWidget* dialog = g_object_new(GTK_TYPE_DIALOG, "use-header-bar", FALSE, NULL);
@@ -207,14 +223,7 @@ static GtkWidget* new_dialog(const struct morvalen_gtk_box* box) {
     gtk_widget_set_margin_end(row, kBorder);
     gtk_widget_set_margin_bottom(row, kBorder);
   }
-  /* As wide as its title, so that the window manager need not cut the title short (the
-   * title bar's font is often bold: count a sixth more). */
-  PangoLayout* layout = gtk_widget_create_pango_layout(dialog, box->title);
-  int title_width = 0;
-  pango_layout_get_pixel_size(layout, &title_width, NULL);
-  g_object_unref(layout);
-  title_width = title_width * 7 / 6 + kTitleBarExtra;
-  gtk_widget_set_size_request(body, MIN(title_width, kTitleWidthLimit), -1);
+  g_signal_connect(dialog, "realize", G_CALLBACK(on_realize), body);
 
   gtk_widget_show_all(body);
   return dialog;

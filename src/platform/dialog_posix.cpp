@@ -46,7 +46,8 @@ const morvalen_gtk_entry* load_desktop() {
   }
   for (const char* place : {"/", "/../lib/morvalen/"}) {
     const std::string path = dir + place + MORVALEN_GTK_MODULE_FILE;
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    // Lazy binding, as for a program linked with GTK: binding all of GTK at once costs time.
+    void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module) continue;  // absent, or GTK itself is not installed
     auto entry = reinterpret_cast<morvalen_gtk_entry_fn>(dlsym(module, MORVALEN_GTK_ENTRY));
     if (!entry) {

@@ -150,7 +150,7 @@ class DesktopFace:
         os.chmod(self._home, 0o755)
         read_fd, write_fd = os.pipe()
         self._xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24",
-                                       "-nolisten", "tcp"], pass_fds=(write_fd,), stdin=subprocess.DEVNULL,
+                                       "-nolisten", "tcp", "-noreset"], pass_fds=(write_fd,), stdin=subprocess.DEVNULL,
                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                                       start_new_session=True)
         os.close(write_fd)
