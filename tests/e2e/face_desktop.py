@@ -188,8 +188,8 @@ class DesktopFace:
 
     @staticmethod
     def format_date(value, with_time=False):
-        """The C.UTF-8 locale's short date with a four-digit year, and the time for hour tasks."""
-        text = value.strftime("%m/%d/%Y")
+        """The Linux build's date: ISO 8601, with the time for hour tasks."""
+        text = value.strftime("%Y-%m-%d")
         if with_time:
             text += value.strftime(" %H:%M")
         return text
