@@ -11,7 +11,9 @@ other windows with the keyboard focus, without being clicked first.
 
 Answers: "yes", "no", "cancel", "ok" click that button; "enter" and "escape" press the key;
 "close" closes the window. Desktop only: "key:<keys>" presses the keys given in xdotool's
-notation, e.g. "key:n", "key:alt+y" or "key:Tab space".
+notation, e.g. "key:n", "key:alt+y" or "key:Tab space". An answer with a callable `before`
+attribute has it called first (to wait for a started command, say). Screenshots are named
+after `label` when the caller sets it (a scenario's name).
 """
 
 import json
@@ -129,6 +131,7 @@ class DesktopFace:
         self._wm = None
         self._buses = {}
         self._shots = 0
+        self.label = None
 
     # -- the round
 
@@ -287,7 +290,8 @@ class DesktopFace:
         if self.screenshot_dir:
             self._shots += 1
             name = re.sub(r"[^A-Za-z0-9]+", "-", seen["title"]).strip("-")
-            path = os.path.join(self.screenshot_dir, f"desktop-{os.getpid()}-{self._shots:03d}-{name}.png")
+            path = os.path.join(self.screenshot_dir,
+                                f"desktop-{self.label or os.getpid()}-{self._shots:03d}-{name}.png")
             subprocess.run(["import", "-silent", "-frame", "-window", str(window), path], check=True,
                            env={**os.environ, "DISPLAY": self.display})
         copy = self._copy(window)
@@ -353,6 +357,9 @@ class DesktopFace:
         return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
 
     def _answer(self, proc, window, answer, bus):
+        before = getattr(answer, "before", None)
+        if callable(before):
+            before()
         if answer in ("yes", "no", "cancel", "ok"):
             buttons = bus.ask(op="box", pid=proc.pid).get("buttons", [])
             where = [(x, y) for name, x, y in buttons if name.lower() == answer]
