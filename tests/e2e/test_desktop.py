@@ -223,6 +223,16 @@ class LoadingTest(DesktopTestCase):
         self.assertEqual([lib for lib in GTK_LIBRARY + ("morvalen-gtk",) if lib in shown],
                          list(GTK_LIBRARY + ("morvalen-gtk",)))
 
+    def test_the_module_offers_one_plain_c_entry(self):
+        module = os.environ["MORVALEN_GTK_MODULE"]
+        symbols = subprocess.run(["nm", "-D", "--defined-only", module], capture_output=True, text=True,
+                                 check=True).stdout.split()
+        functions = [name for kind, name in zip(symbols[1::3], symbols[2::3]) if kind == "T"]
+        self.assertEqual(functions, ["morvalen_gtk_entry_v1"])
+        linked = subprocess.run(["ldd", module], capture_output=True, text=True, check=True).stdout
+        self.assertIn("libgtk-3", linked)
+        self.assertNotIn("libstdc++", linked)  # it shares no C++ runtime with the executable
+
     def test_the_executable_links_no_gtk(self):
         linked = subprocess.run(["ldd", os.environ["MORVALEN_EXE"]], capture_output=True, text=True,
                                 check=True).stdout
