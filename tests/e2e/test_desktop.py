@@ -78,10 +78,13 @@ class DesktopTestCase(unittest.TestCase):
 class DialogTest(DesktopTestCase):
     def test_help_box(self):
         self.write_ini("[Backup]\nDateType=day\n")  # due, and still only the help is shown
-        boxes = self.play(["ok"], args=["?"])
+        result = face.run(self.dir, ["ok"], args=["?"], cwd=self.cwd)
+        boxes = result.boxes
         self.assertEqual([(b.title, b.icon, b.buttons, b.beeped) for b in boxes],
                          [("ShowHelp", "information", ("OK",), True)])
         self.assertEqual(boxes[0].text, help_text("morvalen V 1.0", self.ini))
+        # The beep was the display's bell: no BEL byte, nothing at all on the program's output.
+        self.assertEqual((result.exit_code, result.output), (0, ""))
 
     def test_no_moves_the_date_and_says_so(self):
         self.write_ini("[Backup]\nDateType=day\nDateRemind=03/08/2026\n")
