@@ -26,7 +26,8 @@
 
 #define EXPORT __attribute__((visibility("default")))
 
-/* Text columns are this far apart; a line longer than the widest column wraps. */
+/* Text columns are this far apart; a text longer than kWrapChars characters wraps at about
+ * that width. */
 enum { kColumnGap = 12, kWrapChars = 72, kIconGap = 16, kBorder = 14 };
 
 /* Room a title bar takes beside the title (its buttons), and the widest a box grows for
