@@ -10,6 +10,10 @@ JSON request per line on standard input with one JSON line on standard output:
   {"op": "bells"}              how many times the display's bell rang since the last ask
   {"op": "close", "window": W} what a window manager's close button does: the window
                                is asked to close with WM_DELETE_WINDOW
+  {"op": "press", "pid": N, "button": B}
+                               presses button B of the process's dialog through the
+                               accessibility interface (where there is no X server to
+                               send key presses and clicks to: on Wayland)
 
 The bell and the close request use Xlib through ctypes, so nothing beyond the accessibility
 bindings (python3-pyatspi) needs installing.
@@ -125,6 +129,21 @@ def box_of(pid):
     return {}
 
 
+def press(pid, name):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        if app is None or app.get_process_id() != pid:
+            continue
+        stack = [window for window in app if window is not None and showing(window)]
+        while stack:
+            acc = stack.pop(0)
+            if acc.getRole() == pyatspi.ROLE_PUSH_BUTTON and acc.name == name:
+                acc.queryAction().doAction(0)
+                return {"pressed": name}
+            stack.extend(child for child in acc if child is not None)
+    return {}
+
+
 def main():
     display = Display()
     print(json.dumps({"ready": True}), flush=True)
@@ -135,6 +154,8 @@ def main():
             reply = box_of(request["pid"])
         elif op == "bells":
             reply = {"bells": display.bells()}
+        elif op == "press":
+            reply = press(request["pid"], request["button"])
         elif op == "close":
             display.close(request["window"])
             reply = {}

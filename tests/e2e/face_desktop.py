@@ -201,6 +201,10 @@ class DesktopFace:
         """The environment of another program on this round's desktop (display, session bus)."""
         return {**os.environ, "DISPLAY": self.display, "DBUS_SESSION_BUS_ADDRESS": self._bus(None).address}
 
+    def probe(self, **request):
+        """Asks desktop_probe.py on this round's bus (for programs not started by run())."""
+        return self._bus(None).ask(**request)
+
     # -- one run
 
     def _bus(self, user):

@@ -6,6 +6,7 @@ program itself carries no GTK."""
 import datetime
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -208,6 +209,56 @@ class DialogTest(DesktopTestCase):
         os.chmod(self.dir, 0o755)
         result = face.run(bin_dir, ["ok"], args=["?"], cwd=self.cwd)
         self.assertEqual([b.title for b in result.boxes], ["ShowHelp"])
+
+
+class WaylandTest(DesktopTestCase):
+    """A Wayland desktop (weston without a screen) and no X server named: GTK speaks Wayland.
+    Wayland lets no client type into another's window, so the buttons are pressed through
+    the accessibility interface."""
+
+    def setUp(self):
+        super().setUp()
+        if not shutil.which("weston"):
+            if os.environ.get("CI") == "true":
+                self.fail("weston must be installed in CI")
+            self.skipTest("no weston")
+        self.runtime = tempfile.mkdtemp(prefix="morvalen-wayland-")  # private, as Wayland wants
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.cwd, "XDG_RUNTIME_DIR": self.runtime}
+        self.weston = subprocess.Popen(["weston", "--backend=headless-backend.so", "--socket=morvalen",
+                                        "--idle-time=0"], env=env, stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        face._wait(lambda: os.path.exists(os.path.join(self.runtime, "morvalen")), "weston did not start")
+
+    def tearDown(self):
+        os.killpg(self.weston.pid, signal.SIGTERM)
+        self.weston.wait(timeout=10)
+        shutil.rmtree(self.runtime, ignore_errors=True)
+        super().tearDown()
+
+    def test_box_on_a_wayland_desktop(self):
+        self.write_ini("[Backup]\nDateType=day\n")
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": self.cwd, "LC_ALL": "C.UTF-8",
+               "XDG_RUNTIME_DIR": self.runtime, "WAYLAND_DISPLAY": "morvalen",
+               "DBUS_SESSION_BUS_ADDRESS": face.desktop_env()["DBUS_SESSION_BUS_ADDRESS"]}
+        proc = subprocess.Popen([os.path.join(self.dir, "morvalen")], env=env, cwd=self.cwd,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            seen = []
+            # The title bar is the window's own here, its close button among its buttons.
+            for title, button in (("Task 1/1: Backup", "No"), ("morvalen", "Close")):
+                face._wait(lambda: face.probe(op="box", pid=proc.pid).get("title") == title, f"no box {title!r}")
+                seen.append(face.probe(op="box", pid=proc.pid))
+                self.assertEqual(face.probe(op="press", pid=proc.pid, button=button), {"pressed": button})
+            self.assertEqual(proc.wait(timeout=20), 0)
+        finally:
+            if proc.poll() is None:
+                proc.kill()
+                proc.wait()
+        self.assertEqual([(b["title"], b["icon"], [name for name, _, _ in b["buttons"]]) for b in seen],
+                         [("Task 1/1: Backup", None, ["Close", "Yes", "No", "Cancel"]),
+                          ("morvalen", None, ["Close", "OK"])])
+        tomorrow = face.format_date(datetime.date.today() + datetime.timedelta(days=1))
+        self.assertEqual(self.read_ini(), f"[Backup]\nDateType=day\nDateRemind={tomorrow}\n")
 
 
 class LoadingTest(DesktopTestCase):
