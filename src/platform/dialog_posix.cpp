@@ -23,6 +23,7 @@
 #include "platform/encoding.h"
 #include "platform/gtk_module.h"
 #include "platform/program.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -156,27 +157,13 @@ std::string prompt_text(const std::wstring& prompt) { return plain_lines(to_syst
 // UTF-8 for the desktop, whatever the locale's character set. A byte the settings file
 // held that was no character in the locale (carried as U+DC80..U+DCFF) shows as U+FFFD.
 std::string utf8(const std::wstring& text) {
-  std::string out;
+  std::u32string points;
+  points.reserve(text.size());
   for (wchar_t wc : text) {
     auto c = static_cast<char32_t>(wc);
-    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
+    points += c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? U'\uFFFD' : c;
   }
-  return out;
+  return utf8_bytes(points);
 }
 
 int ask_on_desktop(const std::wstring& prompt, int style, const std::optional<std::wstring>& title) {
