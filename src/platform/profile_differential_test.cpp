@@ -103,10 +103,13 @@ std::vector<CorpusCase> corpus() {
                "[I]\r\na=12\r\nb=-1\r\nc=+5\r\nd=12abc\r\ne=abc\r\nf=4294967296\r\n"
                "g=4294967297\r\nh=-4294967297\r\ni=2147483648\r\nj=\"7\"\r\nl=1.5\r\n"
                "m=\r\nn= - 3\r\no=--1\r\np=-32769\r\nq=32768\r\nr=  42  \r\n"});
-  // Wine reads the value as a C number (base prefix 0x), giving 16. Windows documents the
-  // number as the leading digits ("102abc" is 102), so 0x10 is 0, and so does our engine.
-  c.push_back({"hexadecimal integer", "[I]\r\nk=0x10\r\n",
-               "Wine reads 0x10 as hexadecimal 16; Windows reads the leading digits: 0"});
+  // Integers with a base prefix: the Windows conversion detects the base (0x, 0o, 0b), and
+  // the engine reads them alike.
+  c.push_back({"integers with a base prefix",
+               "[I]\r\nhex=0x1F\r\nlower=0x1f\r\nneg=-0x10\r\nplus=+0x10\r\noct=0o17\r\n"
+               "bin=0b101\r\nbin2=0b102\r\noct9=0o19\r\ntail=0xffzz\r\nmax=0xFFFFFFFF\r\n"
+               "wrap=0x100000001\r\nbare=0x\r\nnodigit=0xg\r\nupper=0X1F\r\nupperb=0B101\r\n"
+               "zeros=00x10\r\nlead=012\r\nzero=0\r\nspaced=  0x10  \r\nquoted=\"0x10\"\r\n"});
   c.push_back({"mixed line ends", "[A]\r\na=1\n[B]\rb=2\r\nc=3\n\r[C]\r\nd=4\r"});
   c.push_back({"other control characters around values",
                "[A]\r\nvt=\x0bv\x0b\r\nff=\x0c v\x0c\r\nsub=v\x1a\r\nnbsp=\xa0v\xa0\r\n"

@@ -319,9 +319,23 @@ std::uint32_t parse_int(std::string_view value) {
     negative = value[i] == '-';
     ++i;
   }
+  // Base detection as the Windows conversion does it: 0x hexadecimal, 0o octal, 0b binary
+  // (lower-case prefixes only), decimal otherwise.
+  unsigned base = 10;
+  if (i + 1 < value.size() && value[i] == '0') {
+    const char prefix = value[i + 1];
+    base = prefix == 'x' ? 16 : prefix == 'o' ? 8 : prefix == 'b' ? 2 : 10;
+    if (base != 10) i += 2;
+  }
   std::uint32_t total = 0;  // unsigned arithmetic wraps around modulo 2^32, as Windows does
-  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-    total = total * 10u + static_cast<std::uint32_t>(value[i] - '0');
+  for (; i < value.size(); ++i) {
+    const char c = value[i];
+    const unsigned digit = (c >= '0' && c <= '9')   ? static_cast<unsigned>(c - '0')
+                           : (c >= 'a' && c <= 'z') ? static_cast<unsigned>(c - 'a') + 10
+                           : (c >= 'A' && c <= 'Z') ? static_cast<unsigned>(c - 'A') + 10
+                                                    : base;
+    if (digit >= base) break;
+    total = total * base + digit;
   }
   return negative ? 0u - total : total;
 }

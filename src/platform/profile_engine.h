@@ -113,8 +113,9 @@ std::vector<std::string> section_names(const std::string& file);
 std::string get_section_names(const std::string& file, std::size_t buffer_size,
                               CharacterPrefix prefix = byte_prefix);
 
-// The number at the start of a value: control characters and blanks, one optional sign,
-// decimal digits up to the first other character, counted modulo 2^32; 0 without digits.
+// The number at the start of a value: control characters and blanks, one optional sign, an
+// optional base prefix (0x, 0o, 0b), digits of that base up to the first other character,
+// counted modulo 2^32; 0 without digits.
 std::uint32_t parse_int(std::string_view value);
 
 // WritePrivateProfileStringA on the bytes: the new file content with key in section set to

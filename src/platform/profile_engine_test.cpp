@@ -114,7 +114,27 @@ TEST(ProfileEngineRead, Integers) {
       {"12abc", 5, 12},
       {"1.5", 5, 1},
       {"abc", 5, 0},
-      {"0x10", 5, 0},
+      // Base prefixes, detected as the Windows conversion does.
+      {"0x1F", 5, 31},
+      {"0x1f", 5, 31},
+      {"-0x10", 5, static_cast<std::uint32_t>(-16)},
+      {"+0x10", 5, 16},
+      {"  0x10  ", 5, 16},
+      {"0o17", 5, 15},
+      {"0b101", 5, 5},
+      {"0b102", 5, 2},       // the digits of the base only
+      {"0o19", 5, 1},
+      {"0xffzz", 5, 255},
+      {"0xFFFFFFFF", 5, 0xFFFFFFFFu},
+      {"0x100000001", 5, 1},  // modulo 2^32 as decimals are
+      {"0x", 5, 0},
+      {"0xg", 5, 0},
+      {"0X1F", 5, 0},        // an upper-case prefix is no prefix: 0, then the X ends it
+      {"0B101", 5, 0},
+      {"00x10", 5, 0},
+      {"012", 5, 12},        // a leading zero alone means no octal
+      {"0", 5, 0},
+      {"- 0x10", 5, 0},
       {"- 3", 5, 0},
       {"--1", 5, 0},
       {"+", 5, 0},
