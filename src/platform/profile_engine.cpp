@@ -15,9 +15,11 @@ bool is_blank(char c) {
 
 char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Names compare without regard to ASCII case; other bytes must be equal.
+// Names compare without regard to ASCII case; other bytes must be equal. Most questions
+// spell the name as the file does, which one memcmp settles.
 bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a == b) return true;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (fold(a[i]) != fold(b[i])) return false;
   }
@@ -99,6 +101,9 @@ Document::Document() : Document(std::string()) {}
 
 Document::Document(std::string bytes) : bytes_(std::move(bytes)) {
   const std::string_view file(bytes_);
+  // Room for an entry per 16 bytes: task lines are longer than that, and the room a file
+  // of comments leaves unused is never touched, so it costs address space, not memory.
+  entries_.reserve(file.size() / 16 + 4);
   sections_.push_back(Section{0, 0, 0, 0, 0, 0, false});
   LineBreaks breaks(file);
   std::size_t pos = 0;

@@ -6,11 +6,10 @@
 #include <errno.h>
 #include <link.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 
@@ -59,9 +58,15 @@ VersionInfo version_info() {
 std::wstring command_line_arguments() {
   // /proc/self/cmdline holds the arguments exactly as they were passed, each ended by a NUL,
   // which spares the entry point from handing argv down to us.
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  // (C stdio rather than a C++ stream: a stream would set up the C++ locale machinery,
+  // a good part of a silent run's start.)
+  std::unique_ptr<FILE, decltype(&fclose)> in(fopen("/proc/self/cmdline", "rbe"), &fclose);
   if (!in) throw globals::Failure(globals::kErrInvalidCall, L"The command line cannot be read");
-  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string all;
+  char chunk[4096];
+  for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, in.get())) > 0;) all.append(chunk, n);
+  if (ferror(in.get()))
+    throw globals::Failure(globals::kErrInvalidCall, L"The command line cannot be read");
   std::string joined;
   std::size_t start = all.find('\0');  // end of argv[0]
   if (start == std::string::npos) return {};

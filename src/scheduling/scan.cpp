@@ -38,7 +38,7 @@ std::wstring Check_all_Sections(const std::wstring& path, bool& config_error) {
 std::wstring Check_all_Sections_Duties(const std::wstring& path, const std::wstring& section,
                                        bool& config_error) {
   return globals::guarded(
-      L"Check_all_Sections_Duties: " + section, std::wstring(), [&](std::wstring& result) {
+      {L"Check_all_Sections_Duties: ", section}, std::wstring(), [&](std::wstring& result) {
         const std::wstring dt = api::API_GetProfileString(path, section, globals::kDateType);
         if (dt.empty()) {
           platform::beep();
