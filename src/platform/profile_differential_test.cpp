@@ -76,6 +76,11 @@ std::vector<CorpusCase> corpus() {
                "[Q]\r\ndq=\"a b\"\r\nsq='a b'\r\ninner=\" a \"\r\nmismatch=\"a'\r\nlone=\"\r\n"
                "empty=\"\"\r\ntwopairs=\"\"x\"\"\r\nnumq=\"12\"\r\nnumq2=\"12\r\n"
                "spaced=  \"x\"  \r\nmiddle=a\"b\"c\r\n"});
+  c.push_back({"quoted command lines",
+               "[Task]\r\nTaskCommand=\"C:\\Program Files\\7-Zip\\7z.exe\" a \"D:\\b.7z\" \"C:\\Docs\"\r\n"
+               "Single='/bin/sh' '-c' 'echo started > out.txt'\r\nSpaced =  \"x y\"  \r\n"
+               "Inner=a \"b\" c\r\nHalf=\"a\r\nDouble=\"\"x\"\"\r\n"
+               "Q148=\"" + std::string(148, 'q') + "\"\r\nQ147=\"" + std::string(147, 'q') + "\"\r\n"});
   c.push_back({"comments",
                "; heading\r\n[A]\r\n;DateType=day\r\n  ; indented=1\r\nk=v ; not a comment\r\n"
                ";[B]\r\nx=1\r\n[C]\r\n;only comments\r\n"});
@@ -239,6 +244,10 @@ class ProfileDifferential : public testing_support::TempDirTest {
                   profile_engine::get_string(engine_bytes, s, k, "", kValueBuffer,
                                              platform::whole_characters_prefix))
             << what << ": [" << s << "] " << k;
+        EXPECT_EQ(platform::profile_string_as_written(windows_path, s, k, kValueBuffer),
+                  profile_engine::get_string_as_written(engine_bytes, s, k, kValueBuffer,
+                                                        platform::whole_characters_prefix))
+            << what << ": as written [" << s << "] " << k;
         EXPECT_EQ(platform::profile_int(windows_path, s, k, kIntFallback),
                   profile_engine::get_int(engine_bytes, s, k, kIntFallback))
             << what << ": int [" << s << "] " << k;

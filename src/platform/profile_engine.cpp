@@ -192,13 +192,20 @@ const Document::Entry* Document::find_entry(const Section& section,
   return nullptr;
 }
 
-std::optional<std::string_view> Document::value(std::string_view section,
-                                                std::string_view key) const {
+std::optional<std::string_view> Document::value_as_written(std::string_view section,
+                                                           std::string_view key) const {
   const Section* s = find_section(trimmed(section));
   if (!s) return std::nullopt;
   const Entry* e = find_entry(*s, trimmed(key));
   if (!e || !e->has_value) return std::nullopt;
-  return unquoted(text(e->value_begin, e->value_end));
+  return text(e->value_begin, e->value_end);
+}
+
+std::optional<std::string_view> Document::value(std::string_view section,
+                                                std::string_view key) const {
+  const auto written = value_as_written(section, key);
+  if (!written) return std::nullopt;
+  return unquoted(*written);
 }
 
 std::vector<std::string_view> Document::section_names() const {
@@ -283,6 +290,30 @@ std::string get_section_names(const Document& doc, std::size_t buffer_size,
     list.resize(prefix(list, limit));
   }
   return list;
+}
+
+std::string get_string_as_written(const Document& doc, const std::string& section,
+                                  const std::string& key, std::size_t buffer_size,
+                                  CharacterPrefix prefix) {
+  if (buffer_size == 0) return std::string();
+  std::string result(doc.value_as_written(section, key).value_or(std::string_view()));
+  if (result.size() > buffer_size - 1) result.resize(prefix(result, buffer_size - 1));
+  return result;
+}
+
+std::optional<std::string> find_value_as_written(const std::string& file,
+                                                 const std::string& section,
+                                                 const std::string& key) {
+  const Document doc(file);
+  const auto value = doc.value_as_written(section, key);
+  if (!value) return std::nullopt;
+  return std::string(*value);
+}
+
+std::string get_string_as_written(const std::string& file, const std::string& section,
+                                  const std::string& key, std::size_t buffer_size,
+                                  CharacterPrefix prefix) {
+  return get_string_as_written(Document(file), section, key, buffer_size, prefix);
 }
 
 std::optional<std::string> find_value(const std::string& file, const std::string& section,

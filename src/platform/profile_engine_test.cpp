@@ -78,6 +78,34 @@ TEST(ProfileEngineRead, ValueRules) {
   }
 }
 
+TEST(ProfileEngineRead, ValueAsWrittenKeepsItsQuotes) {
+  const struct {
+    const char* what;
+    std::string file;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"quoted program and arguments",
+       "[S]\nk=\"C:\\Program Files\\7-Zip\\7z.exe\" a \"D:\\b.7z\" \"C:\\Docs\"\n",
+       "\"C:\\Program Files\\7-Zip\\7z.exe\" a \"D:\\b.7z\" \"C:\\Docs\""},
+      {"single quotes", "[S]\nk='/bin/sh' '-c' 'echo started > out.txt'\n",
+       "'/bin/sh' '-c' 'echo started > out.txt'"},
+      {"blanks around go, inside stay", "[S]\nk =  \" a \"  \n", "\" a \""},
+      {"empty quotes", "[S]\nk=\"\"\n", "\"\""},
+      {"unquoted", "[S]\nk=a b\n", "a b"},
+      {"empty", "[S]\nk=\n", ""},
+      {"missing", "[S]\nj=1\n", std::nullopt},
+      {"no equals sign", "[S]\nk\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(profile_engine::find_value_as_written(c.file, "s", "K"), c.expected) << c.what;
+  }
+  // Cut like every value, quotes counted; "" when missing.
+  const std::string file = "[S]\nq=\"" + std::string(148, 'x') + "\"\n";
+  EXPECT_EQ(profile_engine::get_string_as_written(file, "S", "q", 150), "\"" + std::string(148, 'x'));
+  EXPECT_EQ(profile_engine::get_string_as_written(file, "S", "q", 151), "\"" + std::string(148, 'x') + "\"");
+  EXPECT_EQ(profile_engine::get_string_as_written(file, "S", "none", 150), "");
+}
+
 TEST(ProfileEngineRead, StringCutAndFallback) {
   const std::string value(200, 'x');
   const std::string file = "[S]\nlong=" + value + "\nq=\"" + std::string(149, 'y') + "\"\n";

@@ -279,6 +279,12 @@ std::string profile_string(const std::string& path, const std::string& section,
                                     whole_characters_prefix);
 }
 
+std::string profile_string_as_written(const std::string& path, const std::string& section,
+                                      const std::string& key, std::size_t buffer_size) {
+  return profile_engine::get_string_as_written(*document_of(path), section, key, buffer_size,
+                                               whole_characters_prefix);
+}
+
 std::uint32_t profile_int(const std::string& path, const std::string& section,
                           const std::string& key, std::int32_t fallback) {
   return profile_engine::get_int(*document_of(path), section, key, fallback);
