@@ -177,34 +177,42 @@ if ((windows)); then
   win_exe=$root/build/windows/morvalen.exe
   [ -x "$wine" ] && [ -f "$win_exe" ] || { echo "bench: no Wine or no Windows build" >&2; exit 2; }
   x86_64-w64-mingw32-gcc -O2 -mwindows -o "$bin/empty.exe" bench/empty.c
-  export WINEPREFIX=$out/wine WINEDEBUG=-all
-  clean_env+=(WINEPREFIX="$WINEPREFIX" WINEDEBUG=-all)
-  [ -d "$WINEPREFIX" ] || "${clean_env[@]}" "$wine" wineboot --init >/dev/null 2>&1 || true
-  # A wine server kept running for the whole measurement: the prefix stays warm.
+  clean_env+=(WINEPREFIX="$out/wine" WINEDEBUG=-all)
+  # One wine server kept running for the whole measurement, started before the first
+  # program: the prefix's services come up once and the prefix stays warm.
+  "${clean_env[@]}" wineserver -k 2>/dev/null || true
   "${clean_env[@]}" wineserver -p
+  "${clean_env[@]}" "$wine" wineboot --init >/dev/null 2>&1 || true
   wlabels=(after)
-  mkdir -p "$work/win-after"
-  cp "$win_exe" "$work/win-after/morvalen.exe"
-  python3 bench/make_settings.py 10 "$work/win-after/morvalen.ini"
-  if [ -n "$before_win" ]; then
-    wlabels=(before after)
-    mkdir -p "$work/win-before"
-    cp "$before_win" "$work/win-before/morvalen.exe"
-    python3 bench/make_settings.py 10 "$work/win-before/morvalen.ini"
-  fi
-  cp "$bin/empty.exe" "$work/empty.exe"
-  sleep 1
-  echo
-  echo "== Windows build under Wine, 10 tasks, warmed prefix"
+  [ -n "$before_win" ] && wlabels=(before after)
   for label in "${wlabels[@]}"; do
-    pair "win.$label" "$runs" "$wine" "$work/win-$label/morvalen.exe" -- "$wine" "$work/empty.exe"
-    dlls=$("${clean_env[@]}" WINEDEBUG=+loaddll "$wine" "$work/win-$label/morvalen.exe" 2>&1 |
-      grep -c 'Loaded' || true)
-    empty_dlls=$("${clean_env[@]}" WINEDEBUG=+loaddll "$wine" "$work/empty.exe" 2>&1 |
-      grep -c 'Loaded' || true)
-    printf '%-8s silent run %.2f ms, empty program %.2f ms: ratio %sx (goal <= 1.3x); DLLs loaded %s against %s\n' \
-      "$label" "${fig[win.$label.wall_a]}" "${fig[win.$label.wall_b]}" "${fig[win.$label.ratio]}" \
-      "$dlls" "$empty_dlls"
+    program=$win_exe
+    [ "$label" = before ] && program=$before_win
+    for form in iso us; do
+      dir=$work/win-$label-$form
+      mkdir -p "$dir"
+      cp "$program" "$dir/morvalen.exe"
+      if [ "$form" = us ]; then
+        python3 bench/make_settings.py --us-dates 10 "$dir/morvalen.ini"
+      else
+        python3 bench/make_settings.py 10 "$dir/morvalen.ini"
+      fi
+    done
+  done
+  cp "$bin/empty.exe" "$work/empty.exe"
+  "${clean_env[@]}" "$wine" "$work/empty.exe" || true
+  loaded() { "${clean_env[@]}" WINEDEBUG=+loaddll "$wine" "$1" 2>&1 | grep -c 'Loaded' || true; }
+  echo
+  echo "== Windows build under Wine, 10 tasks, warmed prefix ($(loaded "$work/empty.exe") DLLs for the empty program)"
+  for label in "${wlabels[@]}"; do
+    for form in iso us; do
+      dir=$work/win-$label-$form
+      pair "win.$label.$form" "$runs" "$wine" "$dir/morvalen.exe" -- "$wine" "$work/empty.exe"
+      printf '%-7s dates %-24s silent run %7.2f ms, empty %7.2f ms: ratio %sx (goal <= 1.3x), %s DLLs\n' \
+        "$label" "$([ $form = iso ] && echo "2099-01-11 (ISO)" || echo "01/11/2099 (locale parser)")" \
+        "${fig[win.$label.$form.wall_a]}" "${fig[win.$label.$form.wall_b]}" \
+        "${fig[win.$label.$form.ratio]}" "$(loaded "$dir/morvalen.exe")"
+    done
   done
   "${clean_env[@]}" wineserver -k || true
 fi

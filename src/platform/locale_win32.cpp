@@ -18,6 +18,7 @@
 #include "base/failure.h"
 #include "base/oledate.h"
 #include "platform/iso_date.h"
+#include "platform/system_library_win32.h"
 
 namespace platform {
 namespace {
@@ -277,10 +278,15 @@ double parse_date(const std::wstring& text) {
       type_mismatch();  // 2026-02-30
     }
   }
+  // oleaut32 (and the window, COM and graphics libraries it brings along) is loaded with
+  // the first date that is not in an ISO form, so a run that meets none never pays for it.
+  static const auto var_date_from_str =
+      system_function<decltype(&VarDateFromStr)>(L"oleaut32.dll", "VarDateFromStr");
   DATE value = 0;
   // mingw declares the text non-const; the function only reads it.
   std::wstring buffer = trimmed;
-  if (SUCCEEDED(VarDateFromStr(buffer.data(), LOCALE_USER_DEFAULT, 0, &value))) {
+  if (var_date_from_str &&
+      SUCCEEDED(var_date_from_str(buffer.data(), LOCALE_USER_DEFAULT, 0, &value))) {
     // Its answer is a sum of fractions; cut to whole milliseconds it compares exactly with
     // the dates the program computes, and a year outside ours is no date for us.
     try {
