@@ -10,8 +10,7 @@
 namespace platform::ascii {
 
 // The bitwise OR of all the characters of a text, eight at a time: at most 0x7F exactly
-// when every character is ASCII. (The settings path is handed over on every call, so this
-// runs often enough to be worth the unrolling.)
+// when every character is ASCII.
 template <class Char>
 unsigned long all_bits(const Char* p, std::size_t n) {
   unsigned long seen = 0;
@@ -24,39 +23,34 @@ unsigned long all_bits(const Char* p, std::size_t n) {
   return seen;
 }
 
-// The text as bytes when every character is ASCII; nothing otherwise. The settings path
-// comes with every question asked of the settings file, so the thread keeps the last long
-// ASCII text it narrowed: a comparison of wide texts is cheaper than looking at each
-// character. (ASCII narrows alike in every code page, so the kept bytes never go stale.)
-inline std::optional<std::string> narrowed(const std::wstring& text) {
-  struct Last {
-    std::wstring wide;
-    std::string bytes;
-  };
-  thread_local Last last;
-  const std::size_t n = text.size();
-  if (n > 15 && n == last.wide.size() && text == last.wide) return last.bytes;
-  const wchar_t* p = text.data();
-  if (all_bits(p, n) >= 0x80) return std::nullopt;
-  std::optional<std::string> out(std::in_place, n, '\0');
-  char* d = out->data();
+// Copies n characters of one width into another, four at a time.
+template <class To, class From>
+void copy_chars(To* to, const From* from, std::size_t n) {
   std::size_t i = 0;
   for (; i + 4 <= n; i += 4) {
-    d[i] = static_cast<char>(p[i]);
-    d[i + 1] = static_cast<char>(p[i + 1]);
-    d[i + 2] = static_cast<char>(p[i + 2]);
-    d[i + 3] = static_cast<char>(p[i + 3]);
+    to[i] = static_cast<To>(from[i]);
+    to[i + 1] = static_cast<To>(from[i + 1]);
+    to[i + 2] = static_cast<To>(from[i + 2]);
+    to[i + 3] = static_cast<To>(from[i + 3]);
   }
-  for (; i < n; ++i) d[i] = static_cast<char>(p[i]);
-  if (n > 15) last = Last{text, *out};
+  for (; i < n; ++i) to[i] = static_cast<To>(from[i]);
+}
+
+// The text as bytes when every character is ASCII; nothing otherwise.
+inline std::optional<std::string> narrowed(const std::wstring& text) {
+  if (all_bits(text.data(), text.size()) >= 0x80) return std::nullopt;
+  std::optional<std::string> out(std::in_place, text.size(), '\0');
+  copy_chars(out->data(), text.data(), text.size());
   return out;
 }
 
 // The bytes as wide text when every byte is ASCII; nothing otherwise.
 inline std::optional<std::wstring> widened(const std::string& bytes) {
-  if (all_bits(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) >= 0x80)
-    return std::nullopt;
-  return std::wstring(bytes.begin(), bytes.end());
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  if (all_bits(p, bytes.size()) >= 0x80) return std::nullopt;
+  std::optional<std::wstring> out(std::in_place, bytes.size(), L'\0');
+  copy_chars(out->data(), p, bytes.size());
+  return out;
 }
 
 }  // namespace platform::ascii

@@ -26,11 +26,13 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
-// FNV-1a over the folded bytes, so that names equal to same_name hash alike.
+// FNV-1a over the bytes with the bit that tells ASCII letters' case cleared, so that names
+// equal to same_name hash alike (a few other pairs of bytes do too, which only costs a
+// comparison).
 std::uint64_t name_hash(std::string_view name) {
   std::uint64_t h = 14695981039346656037ull;
   for (const char c : name) {
-    h ^= static_cast<unsigned char>(fold(c));
+    h ^= static_cast<unsigned char>(c) & 0xDFu;
     h *= 1099511628211ull;
   }
   return h;

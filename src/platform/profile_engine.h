@@ -4,9 +4,10 @@
 // questions from the bytes of the settings file, the way the Windows functions answer them:
 // names are matched without regard to ASCII case, blanks around names and values do not
 // count, one pair of quotes around a value is dropped (a value can also be had as written),
-// ';' lines are comments, the first of duplicate sections and keys wins, and keys above the first section header belong to no
-// section anybody can ask for. It is plain portable code without any file access, so the
-// Windows test binary runs it side by side with the real functions.
+// ';' lines are comments, the first of duplicate sections and keys wins, and keys above the
+// first section header belong to no section anybody can ask for. It is plain portable code
+// without any file access, so the Windows test binary runs it side by side with the real
+// functions.
 //
 // A file is parsed once into a Document, which answers any number of questions without
 // going over the bytes again: sections are found through an index of their names, keys by
@@ -74,7 +75,7 @@ class Document {
   };
 
   std::string_view text(std::size_t begin, std::size_t end) const {
-    return std::string_view(bytes_).substr(begin, end - begin);
+    return std::string_view(bytes_.data() + begin, end - begin);
   }
   const Section* find_section(std::string_view name) const;
   const Entry* find_entry(const Section& section, std::string_view name) const;
