@@ -52,3 +52,46 @@ class LocaleTest(MorvalenTestCase):
         self.assertEqual(self.run_program([], env={"LC_ALL": "de_DE.UTF-8"}), [])
         self.write_ini("[A]\nDateType=day\nDateRemind=12/27/2099\n")
         self.assertEqual(self.run_program([], env={"LC_ALL": "C.UTF-8"}), [])
+
+
+class ReadOnlyFolderTest(MorvalenTestCase):
+    """A settings file the user may write, in a folder the user may not (an install folder)."""
+
+    USER = 65534
+
+    def test_answer_is_stored_although_the_folder_takes_no_new_file(self):
+        self.write_ini("; installed by root\n[Backup]\nDateType=day\nDateRemind=2020-01-02\n")
+        os.chown(self.ini, self.USER, self.USER)
+        os.chmod(self.ini, 0o644)
+        os.chmod(self.dir, 0o755)  # owned by root: the user may not create files here
+        os.chmod(self.cwd, 0o755)
+        inode = os.stat(self.ini).st_ino
+        boxes = self.run_program(["n", ""], user=self.USER)
+        tomorrow = (today() + datetime.timedelta(days=1)).isoformat()
+        self.assertEqual([b.prompt for b in boxes[1:]], [f"Backup has not been executed, next date is {tomorrow}."])
+        self.assertEqual(self.read_ini(),
+                         f"; installed by root\n[Backup]\nDateType=day\nDateRemind={tomorrow}\n".encode())
+        st = os.stat(self.ini)
+        self.assertEqual((st.st_ino, st.st_uid, st.st_mode & 0o7777), (inode, self.USER, 0o644))
+        self.assertEqual(sorted(os.listdir(self.dir)), ["morvalen", "morvalen.ini"])
+        # The next start finds nothing due.
+        self.assertEqual(self.run_program([], user=self.USER), [])
+
+
+class UnicodeFileTest(MorvalenTestCase):
+    """A settings file an editor saved as "Unicode": UTF-16 LE with its byte-order mark."""
+
+    def test_utf16_file_answered_no_stays_utf16_and_keeps_the_rest(self):
+        def text(date):
+            return ("; Pflanzen \u2014 \u03a9 \U0001F331\r\n[COMMON]\r\nNowText=jetzt\r\n\r\n"
+                    f"[Gie\u00dfen]\r\nDateType=day\r\nTaskText=Blumen gie\u00dfen\r\nDateRemind={date}\r\n")
+        with open(self.ini, "wb") as f:
+            f.write(text("2020-01-02").encode("utf-16"))  # little-endian, mark first
+        self.assertEqual(self.read_ini()[:2], b"\xff\xfe")
+        boxes = self.run_program(["n", ""])
+        tomorrow = (today() + datetime.timedelta(days=1)).isoformat()
+        self.assertEqual(boxes[0].title, "Task 1/1: Gie\u00dfen")
+        self.assertTrue(boxes[0].prompt.startswith("starting task:\tBlumen gie\u00dfen\n"), boxes[0].prompt)
+        self.assertEqual(boxes[1].prompt, f"Gie\u00dfen has not been executed, next date is {tomorrow}.")
+        self.assertEqual(self.read_ini(), b"\xff\xfe" + text(tomorrow).encode("utf-16-le"))
+        self.assertEqual(self.run_program([]), [])
