@@ -6,8 +6,8 @@ usage: make_settings.py [--us-dates] SECTIONS FILE
        make_settings.py --comments MEGABYTES FILE
 
 Dates are written in the ISO form (2099-01-11 08:30), which both platforms read without the
-locale; --us-dates writes them as 01/11/2099 08:30 instead, a form Windows reads through the
-locale's date parser, as it reads the dates it writes itself.
+locale; --us-dates writes them as 01/11/2099 08:30 instead, the form Windows writes in a US
+locale.
 """
 import sys
 

@@ -180,6 +180,7 @@ if ((windows)); then
   clean_env+=(WINEPREFIX="$out/wine" WINEDEBUG=-all)
   # One wine server kept running for the whole measurement, started before the first
   # program: the prefix's services come up once and the prefix stays warm.
+  mkdir -p "$out/wine"
   "${clean_env[@]}" wineserver -k 2>/dev/null || true
   "${clean_env[@]}" wineserver -p
   "${clean_env[@]}" "$wine" wineboot --init >/dev/null 2>&1 || true
@@ -209,7 +210,7 @@ if ((windows)); then
       dir=$work/win-$label-$form
       pair "win.$label.$form" "$runs" "$wine" "$dir/morvalen.exe" -- "$wine" "$work/empty.exe"
       printf '%-7s dates %-24s silent run %7.2f ms, empty %7.2f ms: ratio %sx (goal <= 1.3x), %s DLLs\n' \
-        "$label" "$([ $form = iso ] && echo "2099-01-11 (ISO)" || echo "01/11/2099 (locale parser)")" \
+        "$label" "$([ $form = iso ] && echo "2099-01-11 (ISO)" || echo "01/11/2099 (locale form)")" \
         "${fig[win.$label.$form.wall_a]}" "${fig[win.$label.$form.wall_b]}" \
         "${fig[win.$label.$form.ratio]}" "$(loaded "$dir/morvalen.exe")"
     done
