@@ -85,6 +85,12 @@ class LineBreaks {
   std::size_t next_lf_, next_cr_;
 };
 
+// A copy of a view into a document that is about to go.
+std::optional<std::string> owned(std::optional<std::string_view> value) {
+  if (!value) return std::nullopt;
+  return std::string(*value);
+}
+
 // The ending new lines take when nothing better is at hand: the file's first line ending.
 std::string file_eol(std::string_view file, const std::string& fallback) {
   const std::size_t e = file.find_first_of("\r\n");
@@ -306,10 +312,7 @@ std::string get_string_as_written(const Document& doc, const std::string& sectio
 std::optional<std::string> find_value_as_written(const std::string& file,
                                                  const std::string& section,
                                                  const std::string& key) {
-  const Document doc(file);
-  const auto value = doc.value_as_written(section, key);
-  if (!value) return std::nullopt;
-  return std::string(*value);
+  return owned(Document(file).value_as_written(section, key));
 }
 
 std::string get_string_as_written(const std::string& file, const std::string& section,
@@ -320,10 +323,7 @@ std::string get_string_as_written(const std::string& file, const std::string& se
 
 std::optional<std::string> find_value(const std::string& file, const std::string& section,
                                       const std::string& key) {
-  const Document doc(file);
-  const auto value = doc.value(section, key);
-  if (!value) return std::nullopt;
-  return std::string(*value);
+  return owned(Document(file).value(section, key));
 }
 
 std::string get_string(const std::string& file, const std::string& section,
