@@ -121,7 +121,6 @@ Descriptor open_regular(const std::string& path, struct stat& st) {
   return fd;
 }
 
-
 // What tells one state of a file from another without reading it.
 struct FileState {
   dev_t device;

@@ -422,8 +422,9 @@ TEST_F(ProfilePosix, SettledFileEditedBetweenTwoReadsIsReadAnew) {
     const locale_t loc = ::newlocale(LC_ALL_MASK, name, nullptr);
     ASSERT_NE(loc, nullptr) << name;
     const locale_t previous = ::uselocale(loc);
-    const std::string fresh = profile_engine::get_string(
-        platform::profile_text(unicode), "Task", "Name", "", 150, platform::whole_characters_prefix);
+    const std::string fresh = profile_engine::get_string(platform::profile_text(unicode), "Task",
+                                                         "Name", "", 150,
+                                                         platform::whole_characters_prefix);
     EXPECT_EQ(platform::profile_string(utf16_path, "Task", "Name", "", 150), fresh) << name;
     ::uselocale(previous);
     ::freelocale(loc);
