@@ -9,9 +9,11 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/failure.h"
 #include "platform/encoding.h"
@@ -19,8 +21,20 @@
 namespace platform {
 namespace {
 
-// The executable's own path with every symbolic link resolved.
+// The executable's own path with every symbolic link resolved. The kernel's link
+// /proc/self/exe already names it so, which one readlink tells; realpath, which walks the
+// path one component at a time, answers where that link cannot be read or names a file
+// deleted since.
 std::string executable_path() {
+  char link[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", link, sizeof link);
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof link && link[0] == '/') {
+    const std::string_view path(link, static_cast<std::size_t>(n));
+    if (path.size() < kDeleted.size() ||
+        path.substr(path.size() - kDeleted.size()) != kDeleted)
+      return std::string(path);
+  }
   std::unique_ptr<char, decltype(&free)> resolved(realpath("/proc/self/exe", nullptr), &free);
   if (!resolved) throw globals::Failure(globals::kErrInvalidCall, from_system(strerror(errno)));
   return resolved.get();
