@@ -160,8 +160,8 @@ for n in "${sizes[@]}" comments; do
   row "$name, wall" "" "v_w_$n"
   row "  read-and-parse-once program, wall" "" "v_wf_$n"
   row "  wall ratio" "$goal" "v_wr_$n"
-  row "  peak memory (ratio to that program)" "" "v_m_$n"
-  row "    ratio" "" "v_mr_$n"
+  row "  peak memory" "" "v_m_$n"
+  row "  peak memory ratio to that program" "" "v_mr_$n"
   if ((have_valgrind)) && [ "$n" != comments ] && [ "$n" != 100 ]; then
     eval "v_i_$n() { echo \"\${fig[\$1.$n.ir]}\"; }"
     eval "v_if_$n() { echo \"\${fig[\$1.$n.ir_floor]}\"; }"
