@@ -14,7 +14,9 @@ namespace platform {
 double now() {
   timespec ts{};
   if (clock_gettime(CLOCK_REALTIME, &ts) != 0) {
-    const std::string why = std::strerror(errno);
+    const int error = errno;
+    ensure_user_locale();
+    const std::string why = std::strerror(error);
     throw globals::Failure(globals::kErrInvalidCall, std::wstring(why.begin(), why.end()));
   }
   return local_ole_date(ts.tv_sec, ts.tv_nsec);

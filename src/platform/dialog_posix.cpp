@@ -243,6 +243,8 @@ int answer_headless(const std::wstring& prompt, int style, const std::optional<s
 int show_message_box(const std::wstring& prompt, int style,
                      const std::optional<std::wstring>& title) {
   try {
+    // The dialog module and the terminal speak the user's language and character set.
+    ensure_user_locale();
     switch (choose_kind()) {
       case Kind::desktop: return ask_on_desktop(prompt, style, title);
       case Kind::terminal: return ask_in_terminal(prompt, style, title);
@@ -255,6 +257,7 @@ int show_message_box(const std::wstring& prompt, int style,
 }
 
 void beep() {
+  ensure_user_locale();
   const Kind kind = choose_kind();
   if (kind == Kind::desktop) {
     desktop()->beep();

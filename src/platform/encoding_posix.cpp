@@ -4,6 +4,8 @@
 #include "platform/encoding.h"
 
 #include <climits>
+#include <clocale>
+#include <cstring>
 #include <cwchar>
 
 #include "platform/ascii.h"
@@ -35,10 +37,26 @@ std::size_t next_character(const std::string& bytes, std::size_t pos, wchar_t& w
   return r;
 }
 
+bool user_locale_deferred = false;
+
 }  // namespace
+
+void defer_user_locale() { user_locale_deferred = true; }
+
+void ensure_user_locale() {
+  if (!user_locale_deferred) return;
+  user_locale_deferred = false;
+  std::setlocale(LC_ALL, "");
+}
+
+std::wstring system_error_text(int error) {
+  ensure_user_locale();
+  return from_system(std::strerror(error));
+}
 
 std::string to_system(const std::wstring& text) {
   if (auto plain = ascii::narrowed(text)) return std::move(*plain);
+  ensure_user_locale();
   std::string out;
   out.reserve(text.size());
   std::mbstate_t state{};
@@ -62,6 +80,7 @@ std::string to_system(const std::wstring& text) {
 
 std::wstring from_system(const std::string& bytes) {
   if (auto plain = ascii::widened(bytes)) return std::move(*plain);
+  ensure_user_locale();
   std::wstring out;
   out.reserve(bytes.size());
   for (std::size_t pos = 0; pos < bytes.size();) {
@@ -73,6 +92,10 @@ std::wstring from_system(const std::string& bytes) {
 }
 
 std::size_t whole_characters_prefix(const std::string& bytes, std::size_t limit) {
+  // Every ASCII byte is a character of its own in every locale.
+  const std::size_t end = bytes.size() < limit ? bytes.size() : limit;
+  if (ascii::all_bits(reinterpret_cast<const unsigned char*>(bytes.data()), end) < 0x80) return end;
+  ensure_user_locale();
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     wchar_t wc;

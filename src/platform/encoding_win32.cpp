@@ -59,4 +59,8 @@ std::size_t whole_characters_prefix(const std::string& bytes, std::size_t limit)
   return pos;
 }
 
+// The system functions follow the user's settings by themselves.
+void defer_user_locale() {}
+void ensure_user_locale() {}
+
 }  // namespace platform

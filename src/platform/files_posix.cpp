@@ -28,7 +28,7 @@ std::wstring current_directory() {
   for (;;) {
     if (getcwd(buffer.data(), buffer.size()) != nullptr) return from_system(buffer.data());
     const int error = errno;
-    if (error != ERANGE) throw globals::Failure(globals::kErrInvalidCall, from_system(strerror(error)));
+    if (error != ERANGE) throw globals::Failure(globals::kErrInvalidCall, system_error_text(error));
     buffer.resize(buffer.size() * 2);
   }
 }
@@ -41,7 +41,7 @@ double last_write_time(const std::wstring& path) {
     const int error = errno;
     if (error == ENOENT || error == ENOTDIR)
       throw globals::Failure(globals::kErrFileNotFound, L"File not found");
-    throw globals::Failure(globals::kErrInvalidCall, from_system(strerror(error)));
+    throw globals::Failure(globals::kErrInvalidCall, system_error_text(error));
   }
   return local_ole_date(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }

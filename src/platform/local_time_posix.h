@@ -9,13 +9,16 @@
 
 #include "base/failure.h"
 #include "base/oledate.h"
+#include "platform/encoding.h"
 
 namespace platform {
 
 inline double local_ole_date(std::time_t seconds, long nanoseconds) {
   std::tm local{};
   if (!localtime_r(&seconds, &local)) {
-    const std::string why = std::strerror(errno);
+    const int error = errno;
+    ensure_user_locale();
+    const std::string why = std::strerror(error);
     throw globals::Failure(globals::kErrInvalidCall, std::wstring(why.begin(), why.end()));
   }
   oledate::CivilTime t;

@@ -8,7 +8,7 @@
 // without a time of day.
 //
 // Everything here uses the calling thread's locale, so newlocale/uselocale work as well as
-// the setlocale(LC_ALL, "") done at start-up.
+// the user's locale that the program sets when a date first needs it (an ISO date does not).
 #include "platform/locale.h"
 
 #include <langinfo.h>
@@ -21,6 +21,8 @@
 
 #include "base/failure.h"
 #include "base/oledate.h"
+#include "platform/ascii.h"
+#include "platform/encoding.h"
 #include "platform/iso_date.h"
 
 namespace platform {
@@ -305,13 +307,18 @@ std::wstring format_general_date(double date) {
 }
 
 double parse_date(const std::wstring& text) {
+  // Blanks beyond ASCII are the locale's to tell.
+  if (ascii::all_bits(text.data(), text.size()) >= 0x80) ensure_user_locale();
   std::size_t first = 0, last = text.size();
   while (first < last && std::iswspace(text[first])) ++first;
   while (last > first && std::iswspace(text[last - 1])) --last;
   const std::wstring trimmed = text.substr(first, last - first);
   if (trimmed.empty()) type_mismatch();
   auto t = read_iso_date(trimmed);
-  if (!t) t = read_locale_form(trimmed);
+  if (!t) {
+    ensure_user_locale();
+    t = read_locale_form(trimmed);
+  }
   if (!t) type_mismatch();
   try {
     return oledate::from_civil(*t);

@@ -82,7 +82,7 @@ void write_report(int fd, pid_t pid, int error) {
 [[noreturn]] void fail_with_errno(int error) {
   if (error == ENOENT || error == ENOTDIR)
     throw globals::Failure(globals::kErrFileNotFound, L"File not found");
-  throw globals::Failure(globals::kErrInvalidCall, from_system(strerror(error)));
+  throw globals::Failure(globals::kErrInvalidCall, system_error_text(error));
 }
 
 }  // namespace

@@ -160,7 +160,11 @@ bool settled(const FileState& state, const timespec& read_at) {
 
 // The character set a file's text was converted with: the locale's for a UTF-16 file,
 // nothing for an 8-bit file, whose bytes are its text in every locale.
-std::string codeset_of(bool utf16) { return utf16 ? nl_langinfo(CODESET) : std::string(); }
+std::string codeset_of(bool utf16) {
+  if (!utf16) return std::string();
+  ensure_user_locale();
+  return nl_langinfo(CODESET);
+}
 
 // The kept copy: one file, since a run reads one settings file.
 struct KeptFile {

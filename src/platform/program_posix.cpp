@@ -36,7 +36,7 @@ std::string executable_path() {
       return std::string(path);
   }
   std::unique_ptr<char, decltype(&free)> resolved(realpath("/proc/self/exe", nullptr), &free);
-  if (!resolved) throw globals::Failure(globals::kErrInvalidCall, from_system(strerror(errno)));
+  if (!resolved) throw globals::Failure(globals::kErrInvalidCall, system_error_text(errno));
   return resolved.get();
 }
 

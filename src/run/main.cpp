@@ -9,11 +9,12 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   return 0;
 }
 #else
-#include <clocale>
+#include "platform/encoding.h"
 
 int main() {
-  // Dates, character sets and dialogs follow the user's locale.
-  std::setlocale(LC_ALL, "");
+  // Dates, character sets and dialogs follow the user's locale, which is set when one of
+  // them first needs it: a silent run of ASCII texts and ISO dates never does.
+  platform::defer_user_locale();
   app_code::Main();
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "dialogs/prompt_loop.h"
 #include "helpers/files.h"
 #include "platform/dialog.h"
+#include "platform/encoding.h"
 #include "platform/program.h"
 #include "report/report.h"
 #include "scheduling/scan.h"
@@ -54,6 +55,7 @@ std::wstring Get_VersionsInfo() {
   return globals::guarded(L"Get_VersionsInfo", std::wstring(), [&](std::wstring& result) {
     const std::wstring base = platform::executable_base_name();
     const platform::VersionInfo facts = platform::version_info();
+    platform::ensure_user_locale();  // the case of letters beyond ASCII is the locale's
     auto lower = [](std::wstring s) {
       for (auto& c : s) c = static_cast<wchar_t>(std::towlower(static_cast<wint_t>(c)));
       return s;

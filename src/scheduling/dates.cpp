@@ -52,16 +52,24 @@ bool reminder_is_readable(const std::wstring& path, const std::wstring& section)
   }
 }
 
+double reminder_of(std::wstring text) {
+  // Going through the text form cuts the present moment to whole seconds, exactly as a
+  // stored reminder date would be read.
+  if (text.empty()) text = platform::format_general_date(platform::now());
+  return platform::parse_date(text);
+}
+
 }  // namespace
 
 double Get_ReminderDate(const std::wstring& path, const std::wstring& section) {
   return globals::guarded({L"Get_ReminderDate: ", section}, 0.0, [&](double& result) {
-    std::wstring text = api::API_GetProfileString(path, section, globals::kDateRemind);
-    // Going through the text form cuts the present moment to whole seconds, exactly as a
-    // stored reminder date would be read.
-    if (text.empty()) text = platform::format_general_date(platform::now());
-    result = platform::parse_date(text);
+    result = reminder_of(api::API_GetProfileString(path, section, globals::kDateRemind));
   });
+}
+
+double Get_ReminderDate_Of(const std::wstring& section, const std::wstring& date_remind) {
+  return globals::guarded({L"Get_ReminderDate: ", section}, 0.0,
+                          [&](double& result) { result = reminder_of(date_remind); });
 }
 
 std::wstring Get_NextDate(double reminder, const std::wstring& path, const std::wstring& section) {

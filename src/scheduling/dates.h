@@ -1,8 +1,9 @@
 // The schedule of a task: reading its reminder date, computing the next one from its rhythm
 // (DateType and DateTypeValue) and telling how long it has been due.
 //
-// Every procedure here reads the settings file afresh, reports its own failures under its
-// report name and returns a neutral result; none of them writes anything.
+// Every procedure here reads the settings file afresh (Get_ReminderDate_Of takes the value its
+// caller has just read), reports its own failures under its report name and returns a
+// neutral result; none of them writes anything.
 #pragma once
 
 #include <string>
@@ -13,6 +14,9 @@ namespace app_code {
 // value is empty. A value that is no date is reported and gives the zero date, so that the
 // task counts as due.
 double Get_ReminderDate(const std::wstring& path, const std::wstring& section);
+
+// The same for the DateRemind value of the section as already read, reported alike.
+double Get_ReminderDate_Of(const std::wstring& section, const std::wstring& date_remind);
 
 // The next date of the section in short date form, for hourly tasks followed by a blank and
 // the short time; "0" when the task has no rhythm (once, none, anything else). Counted from

@@ -74,9 +74,11 @@ std::wstring Check_all_Sections_Duties(const std::wstring& path, const std::wstr
         // An empty reminder date is always due. It is not compared: it reads as the present
         // moment cut to whole seconds, and a second boundary passing between the two clock
         // readings would put that after "now".
-        if (!api::API_GetProfileString(path, section, globals::kDateRemind).empty()) {
+        const std::wstring date_remind =
+            api::API_GetProfileString(path, section, globals::kDateRemind);
+        if (!date_remind.empty()) {
           const double now = platform::now();
-          if (now < Get_ReminderDate(path, section)) return;
+          if (now < Get_ReminderDate_Of(section, date_remind)) return;
         }
         // Prerequisites are looked at only for due tasks, so a task that is not due yet
         // never pesters the user about its configuration.

@@ -53,6 +53,23 @@ class LocaleTest(MorvalenTestCase):
         self.write_ini("[A]\nDateType=day\nDateRemind=12/27/2099\n")
         self.assertEqual(self.run_program([], env={"LC_ALL": "C.UTF-8"}), [])
 
+    def test_locale_date_and_text_beyond_ascii_read_before_anything_else_needs_the_locale(self):
+        # The program sets the user's locale only when something first needs it. Here the
+        # first such thing is the German date (an ASCII file) or the section name beyond
+        # ASCII; the next date, counted from the reminder date, shows that it was read.
+        for ini, title, task in [
+                ("[Backup]\nDateType=day\nDateRemind=27.12.2020\nNextFromSince=true\n",
+                 "Task 1/1: Backup", "Backup"),
+                ("[M\u00fcll]\nDateType=day\nDateRemind=27.12.2020\nNextFromSince=true\n"
+                 "TaskText=M\u00fclleimer leeren\n", "Task 1/1: M\u00fcll", "M\u00fclleimer leeren")]:
+            with self.subTest(title=title):
+                self.write_ini(ini)
+                boxes = self.run_program(["c"], env={"LC_ALL": "de_DE.UTF-8"})
+                self.assertEqual([b.title for b in boxes], [title])
+                self.assertTrue(boxes[0].prompt.startswith(f"starting task:\t{task}\n"), boxes[0].prompt)
+                self.assertIn("\nNext date:\t2020-12-28\n", boxes[0].prompt)
+                self.assertEqual(self.read_ini(), ini.encode())
+
 
 class ReadOnlyFolderTest(MorvalenTestCase):
     """A settings file the user may write, in a folder the user may not (an install folder)."""
