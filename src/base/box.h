@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "base/fixed_text.h"
+
 namespace globals {
 
 inline constexpr int kStyleOk = 0;                 // MB_OK
@@ -21,10 +23,10 @@ inline constexpr int kIdCancel = 2;
 inline constexpr int kIdYes = 6;
 inline constexpr int kIdNo = 7;
 
-inline const std::wstring kCrLf = L"\r\n";
-inline const std::wstring kTab = L"\t";
+inline constexpr FixedText kCrLf = L"\r\n";
+inline constexpr FixedText kTab = L"\t";
 
 // The title shown when a box has none of its own.
-inline const std::wstring kAppTitle = L"morvalen";
+inline constexpr FixedText kAppTitle = L"morvalen";
 
 }  // namespace globals

@@ -18,8 +18,8 @@ namespace {
 // Whether the legal words, each framed by blanks, hold a blank, dt and a blank: the test
 // find(L" " + dt + L" ") makes, without putting that text together for every section.
 bool is_legal_date_type(const std::wstring& dt) {
-  const std::wstring& words = globals::kLegalDateTypes;
-  for (std::size_t p = words.find(dt); p != std::wstring::npos; p = words.find(dt, p + 1)) {
+  const std::wstring_view words = globals::kLegalDateTypes;
+  for (std::size_t p = words.find(dt); p != words.npos; p = words.find(dt, p + 1)) {
     const std::size_t after = p + dt.size();
     if (p > 0 && words[p - 1] == L' ' && after < words.size() && words[after] == L' ') return true;
   }
