@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ python3 googletest libgtest-dev
-          g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 locales)
+          g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 locales
+          nsis dpkg-dev lintian python3-gi gir1.2-glib-2.0)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
