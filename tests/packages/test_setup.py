@@ -14,6 +14,7 @@ ZIP = os.environ.get("MORVALEN_ZIP", "")
 SAMPLE = os.environ.get("MORVALEN_SAMPLE", "")
 WINE = "/usr/lib/wine/wine64"
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Morvalen"
+PLACE_KEY = r"HKCU\Software\Morvalen"  # where a reinstall finds the folder
 
 
 def read(path):
@@ -53,8 +54,8 @@ class SetupTest(unittest.TestCase):
             assert result.returncode == 0, (args, result.returncode, result.stderr[-2000:])
         return result
 
-    def uninstall_entry(self):
-        result = subprocess.run([WINE, "reg", "query", UNINSTALL_KEY], env=self.env,
+    def registry(self, key):
+        result = subprocess.run([WINE, "reg", "query", key], env=self.env,
                                 capture_output=True, timeout=60)
         values = {}
         for line in result.stdout.decode("utf-8", "replace").splitlines():
@@ -96,7 +97,8 @@ class SetupTest(unittest.TestCase):
         self.assertTrue(self.points_at(links["sign-in"], "morvalen.exe"))
         self.assertTrue(self.points_at(links["settings"], "morvalen.ini"))
 
-        entry = self.uninstall_entry()
+        self.assertEqual(self.registry(PLACE_KEY).get("(Default)"), self.win_instdir)
+        entry = self.registry(UNINSTALL_KEY)
         self.assertEqual(entry.get("DisplayName"), "Morvalen")
         self.assertEqual(entry.get("DisplayVersion"), "1.0.0")
         self.assertEqual(entry.get("Publisher"), "The Morvalen developers")
@@ -125,7 +127,8 @@ class SetupTest(unittest.TestCase):
         for kind, link in links.items():
             self.assertFalse(os.path.exists(link), kind)
         self.assertFalse(os.path.exists(os.path.join(self.programs, "Morvalen")))
-        self.assertEqual(self.uninstall_entry(), {})
+        self.assertEqual(self.registry(UNINSTALL_KEY), {})
+        self.assertEqual(self.registry(PLACE_KEY), {})
 
 
 class PortableZipTest(unittest.TestCase):
