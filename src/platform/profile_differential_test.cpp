@@ -20,11 +20,14 @@
 #include "platform/encoding.h"
 #include "platform/profile.h"
 #include "platform/profile_engine.h"
+#include "platform/profile_text.h"
 #include "support/fixture.h"
+#include "support/unicode.h"
 
 namespace {
 
 using namespace std::string_literals;
+using testing_support::utf16le_file;
 
 constexpr std::size_t kValueBuffer = 150;
 constexpr std::size_t kNamesBuffer = 2000;
@@ -61,6 +64,7 @@ std::string sections_totalling(std::size_t total) {
   return out;
 }
 
+
 std::vector<CorpusCase> corpus() {
   std::vector<CorpusCase> c;
   c.push_back({"plain",
@@ -76,6 +80,11 @@ std::vector<CorpusCase> corpus() {
                "[Q]\r\ndq=\"a b\"\r\nsq='a b'\r\ninner=\" a \"\r\nmismatch=\"a'\r\nlone=\"\r\n"
                "empty=\"\"\r\ntwopairs=\"\"x\"\"\r\nnumq=\"12\"\r\nnumq2=\"12\r\n"
                "spaced=  \"x\"  \r\nmiddle=a\"b\"c\r\n"});
+  c.push_back({"quoted command lines",
+               "[Task]\r\nTaskCommand=\"C:\\Program Files\\7-Zip\\7z.exe\" a \"D:\\b.7z\" \"C:\\Docs\"\r\n"
+               "Single='/bin/sh' '-c' 'echo started > out.txt'\r\nSpaced =  \"x y\"  \r\n"
+               "Inner=a \"b\" c\r\nHalf=\"a\r\nDouble=\"\"x\"\"\r\n"
+               "Q148=\"" + std::string(148, 'q') + "\"\r\nQ147=\"" + std::string(147, 'q') + "\"\r\n"});
   c.push_back({"comments",
                "; heading\r\n[A]\r\n;DateType=day\r\n  ; indented=1\r\nk=v ; not a comment\r\n"
                ";[B]\r\nx=1\r\n[C]\r\n;only comments\r\n"});
@@ -103,10 +112,13 @@ std::vector<CorpusCase> corpus() {
                "[I]\r\na=12\r\nb=-1\r\nc=+5\r\nd=12abc\r\ne=abc\r\nf=4294967296\r\n"
                "g=4294967297\r\nh=-4294967297\r\ni=2147483648\r\nj=\"7\"\r\nl=1.5\r\n"
                "m=\r\nn= - 3\r\no=--1\r\np=-32769\r\nq=32768\r\nr=  42  \r\n"});
-  // Wine reads the value as a C number (base prefix 0x), giving 16. Windows documents the
-  // number as the leading digits ("102abc" is 102), so 0x10 is 0, and so does our engine.
-  c.push_back({"hexadecimal integer", "[I]\r\nk=0x10\r\n",
-               "Wine reads 0x10 as hexadecimal 16; Windows reads the leading digits: 0"});
+  // Integers with a base prefix: the Windows conversion detects the base (0x, 0o, 0b), and
+  // the engine reads them alike.
+  c.push_back({"integers with a base prefix",
+               "[I]\r\nhex=0x1F\r\nlower=0x1f\r\nneg=-0x10\r\nplus=+0x10\r\noct=0o17\r\n"
+               "bin=0b101\r\nbin2=0b102\r\noct9=0o19\r\ntail=0xffzz\r\nmax=0xFFFFFFFF\r\n"
+               "wrap=0x100000001\r\nbare=0x\r\nnodigit=0xg\r\nupper=0X1F\r\nupperb=0B101\r\n"
+               "zeros=00x10\r\nlead=012\r\nzero=0\r\nspaced=  0x10  \r\nquoted=\"0x10\"\r\n"});
   c.push_back({"mixed line ends", "[A]\r\na=1\n[B]\rb=2\r\nc=3\n\r[C]\r\nd=4\r"});
   c.push_back({"other control characters around values",
                "[A]\r\nvt=\x0bv\x0b\r\nff=\x0c v\x0c\r\nsub=v\x1a\r\nnbsp=\xa0v\xa0\r\n"
@@ -129,6 +141,18 @@ std::vector<CorpusCase> corpus() {
   c.push_back({"equals and brackets",
                "[A]\r\nk=a=b\r\n[B] trailing\r\nk=2\r\n[C\r\nk=3\r\n[a]b]\r\nk=4\r\nbare\r\n"
                "bare=5\r\n"});
+  // Files saved as UTF-16 LE: Windows reads them and hands their values over in the ANSI
+  // code page, characters it lacks (Greek, an emoji) as its replacement; writes keep UTF-16.
+  c.push_back({"UTF-16 plain",
+               utf16le_file(u"[COMMON]\r\nStartText=starting task:\r\n[Backup]\r\nDateType=day\r\n"
+                       u"DateTypeValue=0x3\r\nDateRemind=2026-02-01\r\nTaskCommand=\"C:\\Program Files\\x.exe\"\r\n")});
+  c.push_back({"UTF-16 non-ASCII",
+               utf16le_file(u"; \u03a9 \U0001F600\r\n[\u00dcbung]\r\nSchl\u00fcssel=gr\u00f6\u00dfer \u20ac\r\n"
+                       u"[Caf\u00e9]\r\nGreek=\u03a9mega\r\nEmoji=a\U0001F331b\r\n")});
+  c.push_back({"UTF-16 whitespace, quotes, comments and duplicates",
+               utf16le_file(u"  [ A ]  \r\n  k  =  \" v \"  \r\n;x=1\r\nk=2\r\n[a]\r\nj=3\n[B]\rq='w'\r\n"
+                       u"n=-0x10\r\nlong=" + std::u16string(200, u'\u00e4') + u"\r\n")});
+  c.push_back({"UTF-16 without final line end", utf16le_file(u"[A]\r\nx=1\r\nk=v")});
   c.push_back({"empty file", ""});
   c.push_back({"only blank lines and comments", "\r\n  \r\n; [A]\r\n\t\r\n"});
   return c;
@@ -224,7 +248,7 @@ class ProfileDifferential : public testing_support::TempDirTest {
   static void compare(const std::string& what, const std::string& windows_path,
                       const std::string& engine_bytes) {
     std::set<std::string> sections, keys;
-    collect_names(read(windows_path), sections, keys);
+    collect_names(platform::profile_text(read(windows_path)), sections, keys);
     collect_names(engine_bytes, sections, keys);
     EXPECT_EQ(platform::profile_section_names(windows_path, kNamesBuffer),
               profile_engine::get_section_names(engine_bytes, kNamesBuffer,
@@ -236,6 +260,10 @@ class ProfileDifferential : public testing_support::TempDirTest {
                   profile_engine::get_string(engine_bytes, s, k, "", kValueBuffer,
                                              platform::whole_characters_prefix))
             << what << ": [" << s << "] " << k;
+        EXPECT_EQ(platform::profile_string_as_written(windows_path, s, k, kValueBuffer),
+                  profile_engine::get_string_as_written(engine_bytes, s, k, kValueBuffer,
+                                                        platform::whole_characters_prefix))
+            << what << ": as written [" << s << "] " << k;
         EXPECT_EQ(platform::profile_int(windows_path, s, k, kIntFallback),
                   profile_engine::get_int(engine_bytes, s, k, kIntFallback))
             << what << ": int [" << s << "] " << k;
@@ -250,7 +278,7 @@ TEST_F(ProfileDifferential, ReadsAsWindowsDoes) {
     ++index;
     if (*c.wine_difference) continue;  // see the case's reason
     const std::string path = file("read" + std::to_string(index) + ".ini", c.bytes);
-    compare(c.name, path, c.bytes);
+    compare(c.name, path, platform::profile_text(c.bytes));
   }
 }
 
@@ -264,7 +292,7 @@ TEST_F(ProfileDifferential, WritesAsWindowsDoes) {
     ++index;
     if (*c.wine_difference) continue;
     std::set<std::string> sections, keys;
-    collect_names(c.bytes, sections, keys);
+    collect_names(platform::profile_text(c.bytes), sections, keys);
     sections.erase("Missing");
     keys.erase("Missing");
     const std::string section = sections.empty() ? "A" : trim(*sections.rbegin());
@@ -281,12 +309,17 @@ TEST_F(ProfileDifferential, WritesAsWindowsDoes) {
     for (const auto& w : writes) {
       EXPECT_TRUE(platform::profile_write_string(windows_path, w.section, w.key, w.value))
           << c.name;
-      engine_bytes = profile_engine::set_string(engine_bytes, w.section, w.key, w.value, "\r\n");
+      const auto changed = platform::changed_profile(engine_bytes, w.section, w.key, w.value, "\r\n");
+      ASSERT_TRUE(changed.has_value()) << c.name;
+      engine_bytes = *changed;
     }
-    compare(std::string(c.name) + " (Windows rewrote)", windows_path, engine_bytes);
+    // A file saved as UTF-16 stays UTF-16, with Windows and with the engine.
+    EXPECT_EQ(platform::is_utf16le(read(windows_path)), platform::is_utf16le(c.bytes)) << c.name;
+    EXPECT_EQ(platform::is_utf16le(engine_bytes), platform::is_utf16le(c.bytes)) << c.name;
+    compare(std::string(c.name) + " (Windows rewrote)", windows_path, platform::profile_text(engine_bytes));
     // The engine's file must also read the same to Windows itself.
     const std::string engine_path = file("eng" + std::to_string(index) + ".ini", engine_bytes);
-    compare(std::string(c.name) + " (engine wrote)", engine_path, engine_bytes);
+    compare(std::string(c.name) + " (engine wrote)", engine_path, platform::profile_text(engine_bytes));
   }
 }
 
