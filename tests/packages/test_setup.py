@@ -83,6 +83,10 @@ class SetupTest(unittest.TestCase):
     def test_install_reinstall_and_uninstall_keep_the_users_settings(self):
         if not SETUP or not os.path.exists(SETUP):
             self.fail("MORVALEN_SETUP must name the built setup")
+        # A 64-bit setup (PE32+): a 32-bit one would "succeed" under this Wine and install nothing.
+        image = read(SETUP)
+        pe = int.from_bytes(image[0x3C:0x40], "little")
+        self.assertEqual((image[pe:pe + 4], image[pe + 24:pe + 26]), (b"PE\0\0", b"\x0b\x02"))
         self.wine(SETUP, "/S")
         self.assertEqual(sorted(os.listdir(self.instdir)),
                          ["Uninstall.exe", "morvalen.exe", "morvalen.ini", "morvalen.sample.ini"])
