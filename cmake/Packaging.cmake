@@ -122,6 +122,13 @@ at every login.]=])
   # recommended, not required, because without it Morvalen asks in the terminal.
   set(deb_required $<TARGET_FILE:morvalen>)
   set(deb_recommended)
+  if(TARGET morvalen_gtk)
+    # The desktop dialog module: beside the executable in a flat install, and where the
+    # executable looks for it from /usr/bin in the package.
+    install(TARGETS morvalen_gtk LIBRARY DESTINATION . COMPONENT app)
+    install(TARGETS morvalen_gtk LIBRARY DESTINATION lib/morvalen COMPONENT deb EXCLUDE_FROM_ALL)
+    set(deb_recommended $<TARGET_FILE:morvalen_gtk>)
+  endif()
   file(GENERATE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT "
 if(CPACK_GENERATOR STREQUAL \"DEB\")
   set(CPACK_INSTALL_CMAKE_PROJECTS \"${CMAKE_BINARY_DIR};Morvalen;deb;/\")
@@ -149,6 +156,9 @@ if(MORVALEN_BUILD_TESTS)
   else()
     set(package_test test_deb)
     set(package_env MORVALEN_DEB=${CMAKE_BINARY_DIR}/${MORVALEN_DEB_NAME})
+    if(TARGET morvalen_gtk)
+      list(APPEND package_env MORVALEN_WITH_GTK=1)
+    endif()
   endif()
   add_test(NAME packages.${package_test}
     COMMAND ${Python3_EXECUTABLE} -m unittest -v ${package_test}

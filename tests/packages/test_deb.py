@@ -18,6 +18,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 from harness import Session  # noqa: E402
 
 DEB = os.environ.get("MORVALEN_DEB", "")
+WITH_GTK = os.environ.get("MORVALEN_WITH_GTK") == "1"  # the build has the desktop dialogs
+MODULE = "/usr/lib/morvalen/morvalen-gtk.so"
 USER = 65534  # nobody: no home of its own, no rights in the package's folders
 
 
@@ -52,6 +54,8 @@ class ControlTest(PackageTestCase):
         depends = control_field("Depends")
         self.assertRegex(depends, r"(^|, )libc6 \(>= [0-9.]+\)")
         self.assertNotIn("gtk", depends)
+        if WITH_GTK:
+            self.assertRegex(control_field("Recommends"), r"(^|, )libgtk-3-0 \(>= [0-9.]+\)")
         self.assertEqual(control_field("Package"), "morvalen")
         self.assertEqual(control_field("Section"), "utils")
         description = control_field("Description")
@@ -127,7 +131,7 @@ class InstalledPackageTest(PackageTestCase):
             "/usr/share/man/man1/morvalen-autostart.1.gz",
             "/usr/share/man/man1/morvalen.1.gz",
             "/usr/share/morvalen/morvalen.sample.ini",
-        ]))
+        ] + ([MODULE] if WITH_GTK else [])))
         for p in files:
             st = os.stat(self.path(p))
             self.assertEqual((st.st_uid, st.st_gid), (0, 0), p)
@@ -149,6 +153,13 @@ class InstalledPackageTest(PackageTestCase):
 
         boxes = self.session(["?"]).run([""])
         self.assertIn(f"For more info see instructions in {ini}.", boxes[0].prompt)
+        if WITH_GTK:
+            # The packaged executable finds the packaged dialog module when it has a box to
+            # show (here on a display that is not there, so the box falls back and is logged).
+            run = self.as_user("env", "LD_DEBUG=files", "DISPLAY=:64999",
+                               self.path("/usr/bin/morvalen"), "?", stdin=subprocess.DEVNULL)
+            self.assertIn(f"file={self.path('/usr/bin')}/../lib/morvalen/morvalen-gtk.so ",
+                          run.stderr)
 
         # Every example task is due on the first run; No moves each one to its next date.
         session = self.session()
