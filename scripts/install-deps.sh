@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ python3 googletest libgtest-dev
           g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 locales
+          xvfb xdotool libfaketime
           nsis dpkg-dev lintian python3-gi gir1.2-glib-2.0)
 missing=()
 for p in "${packages[@]}"; do
