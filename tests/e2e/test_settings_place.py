@@ -5,7 +5,7 @@ import os
 import shutil
 import tempfile
 
-from harness import MorvalenTestCase, short_date, today
+from harness import MorvalenTestCase, today
 
 
 class SettingsPlaceTest(MorvalenTestCase):
@@ -60,7 +60,7 @@ class SettingsPlaceTest(MorvalenTestCase):
         self.put(ini, "[Backup]\nDateType=day\nDateRemind=01/02/2020\n")
         boxes = self.run_program(["n", ""], env={"HOME": self.home})
         self.assertEqual(boxes[0].title, "Task 1/1: Backup")
-        tomorrow = short_date(today() + datetime.timedelta(days=1), "%Y-%m-%d")  # as written
+        tomorrow = (today() + datetime.timedelta(days=1)).isoformat()  # as Morvalen writes dates
         with open(ini) as f:
             self.assertEqual(f.read(), f"[Backup]\nDateType=day\nDateRemind={tomorrow}\n")
         self.assertFalse(os.path.exists(self.ini))
