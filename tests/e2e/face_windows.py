@@ -74,11 +74,20 @@ class Prefix:
 
     def clone_for(self, user, path, home):
         """A prefix of user's own, made of hard links to this one (the registry copied)."""
-        subprocess.run(["cp", "-al", self.path, path], check=True)
+        def link(source, target):
+            try:
+                os.link(source, target)
+            except FileNotFoundError:
+                pass  # the running server's scratch files (reg*.tmp) come and go meanwhile
+
+        # The running server of this prefix lives in "wineserver" and saves the registry
+        # through temporary files: neither belongs in the clone.
+        shutil.copytree(self.path, path, symlinks=True, copy_function=link,
+                        ignore=lambda folder, names: [
+                            n for n in names if folder == self.path and
+                            (n == "wineserver" or n.endswith(".tmp"))])
         for name in os.listdir(path):
-            if name == "wineserver":  # where the running server of this prefix lives
-                os.unlink(os.path.join(path, name))
-            elif name.endswith(".reg"):
+            if name.endswith(".reg"):
                 os.unlink(os.path.join(path, name))
                 shutil.copy2(os.path.join(self.path, name), os.path.join(path, name))
         subprocess.run(["chown", "-R", f"{user}:{user}", path, home], check=True)
