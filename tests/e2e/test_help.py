@@ -3,12 +3,6 @@
 import os
 
 from harness import MorvalenTestCase, Session
-from scenarios import help_box
-
-
-def help_text(version, ini):
-    """The help box's text for the settings path ini (the desktop test reads it from here)."""
-    return help_box(version).text.replace("{ini}", ini)
 
 
 class SymlinkTest(MorvalenTestCase):
