@@ -122,4 +122,21 @@ bool is_hosted_run() {
 
 wchar_t path_separator() { return L'/'; }
 
+std::wstring user_config_directory() {
+  // The XDG base directory rules: a relative XDG_CONFIG_HOME is invalid and ignored.
+  auto absolute = [](const char* value) -> std::string {
+    if (value == nullptr || value[0] != '/') return {};
+    std::string dir = value;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+  };
+  std::string dir = absolute(getenv("XDG_CONFIG_HOME"));
+  if (dir.empty()) {
+    const std::string home = absolute(getenv("HOME"));
+    if (home.empty()) return {};
+    dir = (home == "/" ? std::string() : home) + "/.config";
+  }
+  return from_system(dir);
+}
+
 }  // namespace platform

@@ -149,4 +149,8 @@ bool is_hosted_run() {
 
 wchar_t path_separator() { return L'\\'; }
 
+// Windows programs keep this program's settings beside the executable (the installer puts
+// it in a folder of the user's own), so there is no second place to look.
+std::wstring user_config_directory() { return {}; }
+
 }  // namespace platform
