@@ -16,8 +16,10 @@
 //       were last flushed, as a power cut loses what is still only in memory (the state at
 //       a file's last flush, or before this process first changed it). Folder entries are
 //       taken as lasting at once: a lost rename would only bring back the old file.
-//   MORVALEN_CRASH_ENOSPC=1  the disk is full: the first write to a regular file stores
-//       half of its bytes, every later one fails with ENOSPC.
+//   MORVALEN_CRASH_ENOSPC=write  the disk is full: the first write to a regular file
+//       stores half of its bytes, every later one fails with ENOSPC.
+//   MORVALEN_CRASH_ENOSPC=fsync  the disk is full, found out only when the data is flushed:
+//       writes succeed, flushing a regular file fails with ENOSPC.
 //   MORVALEN_CRASH_LOG=<file>  one line per watched call, and "crash <step>" at the end.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -57,7 +59,7 @@ struct Config {
   std::string step;
   int nth = 1;
   bool power = false;
-  bool enospc = false;
+  std::string enospc;  // "write" or "fsync"
   std::string log;
 };
 
@@ -74,8 +76,7 @@ const Config& config() {
     }
     const char* power = std::getenv("MORVALEN_CRASH_POWER");
     c.power = power && *power == '1';
-    const char* enospc = std::getenv("MORVALEN_CRASH_ENOSPC");
-    c.enospc = enospc && *enospc == '1';
+    if (const char* enospc = std::getenv("MORVALEN_CRASH_ENOSPC")) c.enospc = enospc;
     if (const char* log = std::getenv("MORVALEN_CRASH_LOG")) c.log = log;
     return c;
   }();
@@ -197,7 +198,7 @@ int after_open(int fd, bool existed, int flags) {
 
 // The disk-full answer to a write of count bytes, or -2 to let it through.
 ssize_t full_disk(int fd, const void* data, size_t count) {
-  if (!config().enospc || !is_regular(fd)) return -2;
+  if (config().enospc != "write" || !is_regular(fd)) return -2;
   static bool first = true;
   static const auto real_write = real<write_fn>("write");
   if (first && count > 1) {
@@ -231,6 +232,11 @@ int watched_sync(int fd, const char* real_name) {
   static const auto real_fdatasync = real<fsync_fn>("fdatasync");
   const auto call = std::strcmp(real_name, "fsync") == 0 ? real_fsync : real_fdatasync;
   const bool folder = is_folder(fd);
+  if (!folder && config().enospc == "fsync" && is_regular(fd)) {
+    log_line("enospc");
+    errno = ENOSPC;
+    return -1;
+  }
   step(folder ? "before-dirsync" : "before-fsync");
   const int r = call(fd);
   if (r == 0 && !folder) flushed(fd);
