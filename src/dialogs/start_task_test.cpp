@@ -95,6 +95,16 @@ TEST_F(StartTaskTest, DecliningTheRepeatWritesNothing) {
   EXPECT_EQ(read_file(ini), before);
 }
 
+TEST_F(StartTaskTest, CommandThatBeginsAndEndsWithAQuoteStartsAsWritten) {
+  trace_ = path(L"trace.txt");
+  const std::wstring ini = write_ini("[Backup]\nDateType=day\nDontAskLater=true\nTaskCommand=" +
+                                     utf8(testing_support::quoted_append_line_command(trace_)) + "\n");
+  yes(ini);
+  EXPECT_TRUE(fake::boxes().empty());
+  EXPECT_EQ(wait_for_lines(trace_, 1), 1);
+  EXPECT_NE(read_file(ini).find(written()), std::string::npos);
+}
+
 TEST_F(StartTaskTest, TaskWithoutCommandOnlyMovesItsDate) {
   const std::wstring ini = write_ini("[Backup]\r\nDateType=day\r\n");
   yes(ini);

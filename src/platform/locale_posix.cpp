@@ -1,7 +1,11 @@
-// Date forms of the user's locale on Linux, built from the locale's short date pattern
-// (nl_langinfo(D_FMT)). The pattern is expanded by hand rather than handed to strftime so
-// that the year always carries four digits (a stored "05" would be ambiguous a century
-// later) and so that the parser can follow exactly the same fields back.
+// Dates on Linux. The program writes and shows them in ISO 8601 (2026-05-13, hour tasks
+// 2026-05-13 17:20): the locale of a run here depends on how it was started (autostart, a
+// terminal, cron, an SSH session), and a date written in one locale's short form is misread
+// or unreadable in another's (12/01/2026 is 1 December in one, 12 January in the next).
+//
+// The parser reads the ISO forms and, so that settings files written before keep working,
+// the locale's short date form (nl_langinfo(D_FMT)), followed field by field, with or
+// without a time of day.
 //
 // Everything here uses the calling thread's locale, so newlocale/uselocale work as well as
 // the setlocale(LC_ALL, "") done at start-up.
@@ -11,13 +15,13 @@
 
 #include <cwchar>
 #include <cwctype>
-#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "base/failure.h"
 #include "base/oledate.h"
+#include "platform/iso_date.h"
 
 namespace platform {
 namespace {
@@ -48,17 +52,17 @@ enum class Kind {
   DayUnpadded,  // one or two digits
   Month,
   MonthUnpadded,
-  Year,         // always four digits
+  Year,         // two to four digits
   MonthName,    // abbreviated or full, from the locale
   MonthNameFull,
   WeekdayName,
   WeekdayNameFull,
-  Other,        // any other conversion, left to strftime; not readable back
+  Other,        // any other conversion: a form we do not read
 };
 
 struct Token {
   Kind kind;
-  std::wstring text;  // Literal: the characters; Other: the conversion for strftime
+  std::wstring text;  // Literal: the characters; Other: the conversion
 };
 
 void add_literal(std::vector<Token>& tokens, const std::wstring& text) {
@@ -117,39 +121,6 @@ std::vector<Token> short_date_tokens() {
   tokenize(pattern, tokens);
   return tokens;
 }
-
-// 0 = Sunday, as nl_langinfo's DAY_1 and struct tm count.
-int weekday(int y, int m, int d) {
-  static constexpr int t[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-  if (m < 3) y -= 1;
-  return (y + y / 4 - y / 100 + y / 400 + t[m - 1] + d) % 7;
-}
-
-std::wstring digits(int value, int width) {
-  std::wstring s = std::to_wstring(value);
-  if (static_cast<int>(s.size()) < width) s.insert(0, width - s.size(), L'0');
-  return s;
-}
-
-std::wstring strftime_wide(const std::wstring& conversion, const oledate::CivilTime& t) {
-  std::tm tm{};
-  tm.tm_year = t.year - 1900;
-  tm.tm_mon = t.month - 1;
-  tm.tm_mday = t.day;
-  tm.tm_hour = t.hour;
-  tm.tm_min = t.minute;
-  tm.tm_sec = t.second;
-  tm.tm_wday = weekday(t.year, t.month, t.day);
-  tm.tm_isdst = -1;
-  std::wstring out(256, L'\0');
-  const std::size_t n = std::wcsftime(out.data(), out.size(), conversion.c_str(), &tm);
-  out.resize(n);
-  return out;
-}
-
-std::wstring two(int value) { return digits(value, 2); }
-
-std::wstring hh_mm(const oledate::CivilTime& t) { return two(t.hour) + L":" + two(t.minute); }
 
 [[noreturn]] void type_mismatch() { throw globals::Failure(globals::kErrTypeMismatch, L"Type mismatch"); }
 
@@ -211,28 +182,11 @@ std::optional<int> read_year(Reader& r) {
   return y;
 }
 
-// HH:MM or HH:MM:SS at the reader's position, up to the end of the text.
-bool read_time(Reader& r, oledate::CivilTime& t) {
-  int count = 0;
-  const auto h = r.number(2, &count);
-  if (!h || !r.expect(L':')) return false;
-  const auto mi = r.number(2, &count);
-  if (!mi || count != 2) return false;
-  t.hour = *h;
-  t.minute = *mi;
-  if (r.expect(L':')) {
-    const auto s = r.number(2, &count);
-    if (!s || count != 2) return false;
-    t.second = *s;
-  }
-  return r.at_end();
-}
-
 // The optional time after a date: nothing, or blanks and a time.
 bool read_optional_time(Reader& r, oledate::CivilTime& t) {
   if (r.at_end()) return true;
   if (r.skip_blanks() == 0) return false;
-  return read_time(r, t);
+  return read_time_of_day(r.text, r.pos, t);
 }
 
 std::optional<oledate::CivilTime> read_locale_form(const std::wstring& text) {
@@ -304,62 +258,19 @@ std::optional<oledate::CivilTime> read_locale_form(const std::wstring& text) {
   return t;
 }
 
-// 2026-05-13, 2026-05-13 17:20, 2026-05-13T17:20:05.
-std::optional<oledate::CivilTime> read_iso_form(const std::wstring& text) {
-  Reader r{text};
-  oledate::CivilTime t;
-  int count = 0;
-  const auto y = r.number(4, &count);
-  if (!y || count != 4 || !r.expect(L'-')) return std::nullopt;
-  const auto m = r.number(2);
-  if (!m || !r.expect(L'-')) return std::nullopt;
-  const auto d = r.number(2);
-  if (!d) return std::nullopt;
-  t.year = *y;
-  t.month = *m;
-  t.day = *d;
-  if (r.expect(L'T')) {
-    if (!read_time(r, t)) return std::nullopt;
-  } else if (!read_optional_time(r, t)) {
-    return std::nullopt;
-  }
-  return t;
-}
-
 }  // namespace
 
-std::wstring format_short_date(double date) {
-  const oledate::CivilTime t = oledate::to_civil(date);
-  std::wstring out;
-  for (const Token& tok : short_date_tokens()) {
-    switch (tok.kind) {
-      case Kind::Literal: out += tok.text; break;
-      case Kind::Day: out += two(t.day); break;
-      case Kind::DayUnpadded: out += std::to_wstring(t.day); break;
-      case Kind::Month: out += two(t.month); break;
-      case Kind::MonthUnpadded: out += std::to_wstring(t.month); break;
-      case Kind::Year: out += digits(t.year, 4); break;
-      case Kind::MonthName: out += langinfo(static_cast<nl_item>(ABMON_1 + t.month - 1)); break;
-      case Kind::MonthNameFull: out += langinfo(static_cast<nl_item>(MON_1 + t.month - 1)); break;
-      case Kind::WeekdayName:
-        out += langinfo(static_cast<nl_item>(ABDAY_1 + weekday(t.year, t.month, t.day)));
-        break;
-      case Kind::WeekdayNameFull:
-        out += langinfo(static_cast<nl_item>(DAY_1 + weekday(t.year, t.month, t.day)));
-        break;
-      case Kind::Other: out += strftime_wide(tok.text, t); break;
-    }
-  }
-  return out;
-}
+std::wstring format_short_date(double date) { return iso_date_text(oledate::to_civil(date)); }
 
-std::wstring format_short_time(double date) { return hh_mm(oledate::to_civil(date)); }
+std::wstring format_short_time(double date) { return iso_time_text(oledate::to_civil(date)); }
 
 std::wstring format_general_date(double date) {
   const oledate::CivilTime t = oledate::to_civil(date);
   // The seconds are cut, not rounded: a moment never shows as later than it is.
-  if (t.hour == 0 && t.minute == 0 && t.second == 0) return format_short_date(date);
-  return format_short_date(date) + L" " + hh_mm(t) + L":" + two(t.second);
+  if (t.hour == 0 && t.minute == 0 && t.second == 0) return iso_date_text(t);
+  std::wstring seconds = std::to_wstring(t.second);
+  if (seconds.size() < 2) seconds.insert(0, 1, L'0');
+  return iso_date_text(t) + L" " + iso_time_text(t) + L":" + seconds;
 }
 
 double parse_date(const std::wstring& text) {
@@ -368,8 +279,8 @@ double parse_date(const std::wstring& text) {
   while (last > first && std::iswspace(text[last - 1])) --last;
   const std::wstring trimmed = text.substr(first, last - first);
   if (trimmed.empty()) type_mismatch();
-  auto t = read_locale_form(trimmed);
-  if (!t) t = read_iso_form(trimmed);
+  auto t = read_iso_date(trimmed);
+  if (!t) t = read_locale_form(trimmed);
   if (!t) type_mismatch();
   try {
     return oledate::from_civil(*t);

@@ -6,6 +6,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <ctime>
+#include <cwchar>
 
 #include <string>
 #include <vector>
@@ -108,31 +110,93 @@ INSTANTIATE_TEST_SUITE_P(Installed, LocaleRoundTrip,
                            return name;
                          });
 
-TEST(LocaleForms, FollowTheLocalePatternWithAFourDigitYear) {
+TEST(LocaleForms, DatesAreWrittenInIsoFormInEveryLocale) {
   const struct {
-    const char* locale;
     double date;
-    std::wstring short_date, general;
+    std::wstring short_date, short_time, general;
   } cases[] = {
-      {"C.UTF-8", D(2026, 5, 13, 17, 20, 5), L"05/13/2026", L"05/13/2026 17:20:05"},
-      {"en_US.UTF-8", D(2026, 5, 13, 7, 5), L"05/13/2026", L"05/13/2026 07:05:00"},
-      {"en_GB.UTF-8", D(2026, 5, 13, 0, 0, 1), L"13/05/2026", L"13/05/2026 00:00:01"},
-      {"de_DE.UTF-8", D(2006, 5, 12), L"12.05.2006", L"12.05.2006"},
-      {"de_DE.UTF-8", D(100, 2, 1, 23, 59, 59, 999), L"01.02.0100", L"01.02.0100 23:59:59"},
-      {"ja_JP.UTF-8", D(2026, 5, 13, 17, 20), L"2026\u5e7405\u670813\u65e5",
-       L"2026\u5e7405\u670813\u65e5 17:20:00"},
-      {"ko_KR.UTF-8", D(9999, 12, 31, 12), L"9999\ub144 12\uc6d4 31\uc77c",
-       L"9999\ub144 12\uc6d4 31\uc77c 12:00:00"},
+      {D(2026, 5, 13, 17, 20, 5), L"2026-05-13", L"17:20", L"2026-05-13 17:20:05"},
+      {D(2026, 5, 13, 7, 5, 59, 999), L"2026-05-13", L"07:05", L"2026-05-13 07:05:59"},
+      {D(2026, 5, 13, 0, 0, 1), L"2026-05-13", L"00:00", L"2026-05-13 00:00:01"},
+      {D(2006, 5, 12), L"2006-05-12", L"00:00", L"2006-05-12"},
+      {D(100, 2, 1, 23, 59, 59, 999), L"0100-02-01", L"23:59", L"0100-02-01 23:59:59"},
+      {D(9999, 12, 31, 12), L"9999-12-31", L"12:00", L"9999-12-31 12:00:00"},
   };
-  for (const auto& c : cases) {
-    ThreadLocale locale(c.locale);
-    ASSERT_TRUE(locale.ok()) << c.locale;
-    EXPECT_EQ(platform::format_short_date(c.date), c.short_date) << c.locale;
-    EXPECT_EQ(platform::format_general_date(c.date), c.general) << c.locale;
+  for (const char* name : {"C.UTF-8", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8", "ja_JP.UTF-8",
+                           "ko_KR.UTF-8"}) {
+    ThreadLocale locale(name);
+    ASSERT_TRUE(locale.ok()) << name;
+    for (const auto& c : cases) {
+      EXPECT_EQ(platform::format_short_date(c.date), c.short_date) << name;
+      EXPECT_EQ(platform::format_short_time(c.date), c.short_time) << name;
+      EXPECT_EQ(platform::format_general_date(c.date), c.general) << name;
+    }
   }
-  ThreadLocale de("de_DE.UTF-8");
-  EXPECT_EQ(platform::format_short_time(D(2026, 5, 13, 7, 5, 59, 999)), L"07:05");
-  EXPECT_EQ(platform::format_short_time(D(2026, 5, 13, 17, 20, 45)), L"17:20");
+}
+
+TEST(LocaleForms, WhatOneLocaleWritesAnotherReadsAsTheSameDate) {
+  const char* locales[] = {"C.UTF-8", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8", "ja_JP.UTF-8",
+                           "ko_KR.UTF-8"};
+  // 12/01 and 01/12 are the days that one locale's short form misreads in another's.
+  const double dates[] = {D(2026, 12, 1), D(2026, 1, 12, 17, 20), D(2026, 12, 27),
+                          D(2026, 5, 13, 8, 5)};
+  for (const char* writer : locales) {
+    std::vector<std::wstring> texts;
+    {
+      ThreadLocale locale(writer);
+      ASSERT_TRUE(locale.ok()) << writer;
+      for (double d : dates)
+        texts.push_back(platform::format_short_date(d) + L" " + platform::format_short_time(d));
+    }
+    for (const char* reader : locales) {
+      ThreadLocale locale(reader);
+      ASSERT_TRUE(locale.ok()) << reader;
+      for (std::size_t k = 0; k < texts.size(); ++k) {
+        double value = -1;
+        try {
+          value = platform::parse_date(texts[k]);
+        } catch (const globals::Failure&) {
+          ADD_FAILURE() << narrow(texts[k]) << " from " << writer << " unreadable in " << reader;
+        }
+        EXPECT_EQ(value, to_minute(dates[k])) << narrow(texts[k]) << " from " << writer << " in "
+                                              << reader;
+      }
+    }
+  }
+}
+
+// Settings files written before dates were stored in ISO form hold the locale's short form:
+// what strftime makes of the locale's D_FMT still reads as the same day.
+TEST(LocaleParser, ReadsTheLocaleShortFormOfOlderFiles) {
+  for (const char* name : {"C.UTF-8", "en_US.UTF-8", "en_GB.UTF-8", "de_DE.UTF-8", "ja_JP.UTF-8",
+                           "ko_KR.UTF-8"}) {
+    ThreadLocale locale(name);
+    ASSERT_TRUE(locale.ok()) << name;
+    int failures = 0;
+    // Two-digit years read in the window 1930..2029, so the days of that window.
+    for (double d = D(1930, 1, 1); d <= D(2029, 12, 31) && failures < 10; d += 7) {
+      const oledate::CivilTime t = oledate::to_civil(d);
+      std::tm tm{};
+      tm.tm_year = t.year - 1900;
+      tm.tm_mon = t.month - 1;
+      tm.tm_mday = t.day;
+      tm.tm_hour = 9;
+      tm.tm_min = 41;
+      wchar_t out[128];
+      const std::size_t n = std::wcsftime(out, 128, L"%x %H:%M", &tm);
+      ASSERT_GT(n, 0u);
+      const std::wstring text(out, n);
+      double value = -1;
+      try {
+        value = platform::parse_date(text);
+      } catch (const globals::Failure&) {
+      }
+      if (value != D(t.year, t.month, t.day, 9, 41)) {
+        ADD_FAILURE() << name << ": " << narrow(text) << " read as " << value;
+        ++failures;
+      }
+    }
+  }
 }
 
 // The error number parse_date fails with, 0 when it reads the text.

@@ -1,5 +1,6 @@
 // Date forms of the user's locale on Windows: GetDateFormatEx with the user's short date
-// pattern, the locale's time separator, and VarDateFromStr for reading dates back.
+// pattern, the locale's time separator, and VarDateFromStr for reading dates back. The ISO
+// forms that the Linux program writes are read as well, before anything else.
 //
 // Two gaps of the system functions are closed here. GetDateFormatEx refuses years before
 // 1601, so for those the short date pattern is expanded by hand, field for field the way the
@@ -16,6 +17,7 @@
 
 #include "base/failure.h"
 #include "base/oledate.h"
+#include "platform/iso_date.h"
 
 namespace platform {
 namespace {
@@ -266,8 +268,16 @@ double parse_date(const std::wstring& text) {
   const std::wstring trimmed = text.substr(first, last - first);
   if (trimmed.empty()) type_mismatch();
 
+  // The ISO forms first: Linux writes them, and their meaning depends on no locale.
+  std::optional<oledate::CivilTime> t = read_iso_date(trimmed);
+  if (t) {
+    try {
+      return oledate::from_civil(*t);
+    } catch (const globals::Failure&) {
+      type_mismatch();  // 2026-02-30
+    }
+  }
   DATE value = 0;
-  std::optional<oledate::CivilTime> t;
   // mingw declares the text non-const; the function only reads it.
   std::wstring buffer = trimmed;
   if (SUCCEEDED(VarDateFromStr(buffer.data(), LOCALE_USER_DEFAULT, 0, &value))) {

@@ -203,6 +203,42 @@ TEST(WindowsLocale, ShortTimeIsTwentyFourHourWithTwoDigits) {
   EXPECT_EQ(platform::format_short_time(D(2026, 5, 13, 17, 20, 45)).substr(0, 2), L"17");
 }
 
+// A settings file carried over from Linux holds ISO dates; they read alike in every locale.
+TEST(WindowsLocale, ReadsTheIsoFormsThatLinuxWrites) {
+  const struct {
+    const wchar_t* text;
+    double expected;
+  } cases[] = {
+      {L"2026-05-13", D(2026, 5, 13)},
+      {L"2026-12-01", D(2026, 12, 1)},
+      {L"2026-01-12 17:20", D(2026, 1, 12, 17, 20)},
+      {L"2026-05-13 07:05:09", D(2026, 5, 13, 7, 5, 9)},
+      {L"2026-05-13T17:20:05", D(2026, 5, 13, 17, 20, 5)},
+      {L"  2026-5-3\t", D(2026, 5, 3)},
+      {L"0100-01-01", D(100, 1, 1)},
+      {L"1600-12-31 23:59", D(1600, 12, 31, 23, 59)},
+      {L"9999-12-31 23:59", D(9999, 12, 31, 23, 59)},
+  };
+  for (const auto& c : cases) {
+    double got = -1;
+    try {
+      got = platform::parse_date(c.text);
+    } catch (const globals::Failure& e) {
+      ADD_FAILURE() << narrow(c.text) << ": error " << e.number();
+    }
+    EXPECT_EQ(got, c.expected) << narrow(c.text);
+  }
+  for (const wchar_t* text : {L"2026-02-30", L"2026-05-13 24:00", L"2026-05-13T"}) {
+    int number = 0;
+    try {
+      platform::parse_date(text);
+    } catch (const globals::Failure& e) {
+      number = e.number();
+    }
+    EXPECT_EQ(number, globals::kErrTypeMismatch) << narrow(text);
+  }
+}
+
 TEST(WindowsLocale, TextsThatAreNoDateAreATypeMismatch) {
   for (const wchar_t* text : {L"", L"   ", L"soon", L"heute", L"x 12"}) {
     int number = 0;

@@ -76,6 +76,11 @@ std::vector<CorpusCase> corpus() {
                "[Q]\r\ndq=\"a b\"\r\nsq='a b'\r\ninner=\" a \"\r\nmismatch=\"a'\r\nlone=\"\r\n"
                "empty=\"\"\r\ntwopairs=\"\"x\"\"\r\nnumq=\"12\"\r\nnumq2=\"12\r\n"
                "spaced=  \"x\"  \r\nmiddle=a\"b\"c\r\n"});
+  c.push_back({"quoted command lines",
+               "[Task]\r\nTaskCommand=\"C:\\Program Files\\7-Zip\\7z.exe\" a \"D:\\b.7z\" \"C:\\Docs\"\r\n"
+               "Single='/bin/sh' '-c' 'echo started > out.txt'\r\nSpaced =  \"x y\"  \r\n"
+               "Inner=a \"b\" c\r\nHalf=\"a\r\nDouble=\"\"x\"\"\r\n"
+               "Q148=\"" + std::string(148, 'q') + "\"\r\nQ147=\"" + std::string(147, 'q') + "\"\r\n"});
   c.push_back({"comments",
                "; heading\r\n[A]\r\n;DateType=day\r\n  ; indented=1\r\nk=v ; not a comment\r\n"
                ";[B]\r\nx=1\r\n[C]\r\n;only comments\r\n"});
@@ -103,10 +108,13 @@ std::vector<CorpusCase> corpus() {
                "[I]\r\na=12\r\nb=-1\r\nc=+5\r\nd=12abc\r\ne=abc\r\nf=4294967296\r\n"
                "g=4294967297\r\nh=-4294967297\r\ni=2147483648\r\nj=\"7\"\r\nl=1.5\r\n"
                "m=\r\nn= - 3\r\no=--1\r\np=-32769\r\nq=32768\r\nr=  42  \r\n"});
-  // Wine reads the value as a C number (base prefix 0x), giving 16. Windows documents the
-  // number as the leading digits ("102abc" is 102), so 0x10 is 0, and so does our engine.
-  c.push_back({"hexadecimal integer", "[I]\r\nk=0x10\r\n",
-               "Wine reads 0x10 as hexadecimal 16; Windows reads the leading digits: 0"});
+  // Integers with a base prefix: the Windows conversion detects the base (0x, 0o, 0b), and
+  // the engine reads them alike.
+  c.push_back({"integers with a base prefix",
+               "[I]\r\nhex=0x1F\r\nlower=0x1f\r\nneg=-0x10\r\nplus=+0x10\r\noct=0o17\r\n"
+               "bin=0b101\r\nbin2=0b102\r\noct9=0o19\r\ntail=0xffzz\r\nmax=0xFFFFFFFF\r\n"
+               "wrap=0x100000001\r\nbare=0x\r\nnodigit=0xg\r\nupper=0X1F\r\nupperb=0B101\r\n"
+               "zeros=00x10\r\nlead=012\r\nzero=0\r\nspaced=  0x10  \r\nquoted=\"0x10\"\r\n"});
   c.push_back({"mixed line ends", "[A]\r\na=1\n[B]\rb=2\r\nc=3\n\r[C]\r\nd=4\r"});
   c.push_back({"other control characters around values",
                "[A]\r\nvt=\x0bv\x0b\r\nff=\x0c v\x0c\r\nsub=v\x1a\r\nnbsp=\xa0v\xa0\r\n"
@@ -236,6 +244,10 @@ class ProfileDifferential : public testing_support::TempDirTest {
                   profile_engine::get_string(engine_bytes, s, k, "", kValueBuffer,
                                              platform::whole_characters_prefix))
             << what << ": [" << s << "] " << k;
+        EXPECT_EQ(platform::profile_string_as_written(windows_path, s, k, kValueBuffer),
+                  profile_engine::get_string_as_written(engine_bytes, s, k, kValueBuffer,
+                                                        platform::whole_characters_prefix))
+            << what << ": as written [" << s << "] " << k;
         EXPECT_EQ(platform::profile_int(windows_path, s, k, kIntFallback),
                   profile_engine::get_int(engine_bytes, s, k, kIntFallback))
             << what << ": int [" << s << "] " << k;

@@ -136,7 +136,7 @@ const Entry* find_entry(const Section& section, const std::string& name) {
   return nullptr;
 }
 
-std::string unquoted(std::string value) {
+std::string unquoted(const std::string& value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
       value.back() == value.front()) {
     return value.substr(1, value.size() - 2);
@@ -158,14 +158,30 @@ std::size_t byte_prefix(const std::string& bytes, std::size_t limit) {
   return bytes.size() < limit ? bytes.size() : limit;
 }
 
-std::optional<std::string> find_value(const std::string& file, const std::string& section,
-                                      const std::string& key) {
+std::optional<std::string> find_value_as_written(const std::string& file, const std::string& section,
+                                                 const std::string& key) {
   const Document doc = parse(file);
   const Section* s = find_section(doc, trimmed(section));
   if (!s) return std::nullopt;
   const Entry* e = find_entry(*s, trimmed(key));
   if (!e || !e->has_value) return std::nullopt;
-  return unquoted(file.substr(e->value_begin, e->value_end - e->value_begin));
+  return file.substr(e->value_begin, e->value_end - e->value_begin);
+}
+
+std::optional<std::string> find_value(const std::string& file, const std::string& section,
+                                      const std::string& key) {
+  const auto value = find_value_as_written(file, section, key);
+  if (!value) return std::nullopt;
+  return unquoted(*value);
+}
+
+std::string get_string_as_written(const std::string& file, const std::string& section,
+                                  const std::string& key, std::size_t buffer_size,
+                                  CharacterPrefix prefix) {
+  if (buffer_size == 0) return std::string();
+  std::string result = find_value_as_written(file, section, key).value_or(std::string());
+  if (result.size() > buffer_size - 1) result.resize(prefix(result, buffer_size - 1));
+  return result;
 }
 
 std::string get_string(const std::string& file, const std::string& section,
@@ -198,9 +214,23 @@ std::uint32_t parse_int(const std::string& value) {
     negative = value[i] == '-';
     ++i;
   }
+  // Base detection as the Windows conversion does it: 0x hexadecimal, 0o octal, 0b binary
+  // (lower-case prefixes only), decimal otherwise.
+  unsigned base = 10;
+  if (i + 1 < value.size() && value[i] == '0') {
+    const char prefix = value[i + 1];
+    base = prefix == 'x' ? 16 : prefix == 'o' ? 8 : prefix == 'b' ? 2 : 10;
+    if (base != 10) i += 2;
+  }
   std::uint32_t total = 0;  // unsigned arithmetic wraps around modulo 2^32, as Windows does
-  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
-    total = total * 10u + static_cast<std::uint32_t>(value[i] - '0');
+  for (; i < value.size(); ++i) {
+    const char c = value[i];
+    const unsigned digit = (c >= '0' && c <= '9')   ? static_cast<unsigned>(c - '0')
+                           : (c >= 'a' && c <= 'z') ? static_cast<unsigned>(c - 'a') + 10
+                           : (c >= 'A' && c <= 'Z') ? static_cast<unsigned>(c - 'A') + 10
+                                                    : base;
+    if (digit >= base) break;
+    total = total * base + digit;
   }
   return negative ? 0u - total : total;
 }

@@ -3,7 +3,7 @@
 // On Linux there are no private-profile functions, so this engine answers the same four
 // questions from the bytes of the settings file, the way the Windows functions answer them:
 // names are matched without regard to ASCII case, blanks around names and values do not
-// count, one pair of quotes around a value is dropped, ';' lines are comments, the first of
+// count, one pair of quotes around a value is dropped (a value can also be had as written), ';' lines are comments, the first of
 // duplicate sections and keys wins, and keys above the first section header belong to no
 // section anybody can ask for. It is plain portable code without any file access, so the
 // Windows test binary runs it side by side with the real functions.
@@ -31,6 +31,17 @@ std::size_t byte_prefix(const std::string& bytes, std::size_t limit);
 std::optional<std::string> find_value(const std::string& file, const std::string& section,
                                       const std::string& key);
 
+// The value as written in the file: only the blanks around it removed, quotes kept. A command
+// line may begin and end with a quote that belongs to it.
+std::optional<std::string> find_value_as_written(const std::string& file, const std::string& section,
+                                                 const std::string& key);
+
+// The value as written (or "" when missing), cut to at most buffer_size - 1 bytes of whole
+// characters.
+std::string get_string_as_written(const std::string& file, const std::string& section,
+                                  const std::string& key, std::size_t buffer_size,
+                                  CharacterPrefix prefix = byte_prefix);
+
 // GetPrivateProfileStringA: the value, or `fallback` without its trailing blanks when it is
 // missing, cut to at most buffer_size - 1 bytes of whole characters.
 std::string get_string(const std::string& file, const std::string& section,
@@ -42,8 +53,9 @@ std::string get_string(const std::string& file, const std::string& section,
 std::uint32_t get_int(const std::string& file, const std::string& section,
                       const std::string& key, std::int32_t fallback);
 
-// The number at the start of a value: control characters and blanks, one optional sign,
-// decimal digits up to the first other character, counted modulo 2^32; 0 without digits.
+// The number at the start of a value: control characters and blanks, one optional sign, an
+// optional base prefix (0x, 0o, 0b), digits of that base up to the first other character,
+// counted modulo 2^32; 0 without digits.
 std::uint32_t parse_int(const std::string& value);
 
 // All named sections in file order, duplicates included.

@@ -78,6 +78,34 @@ TEST(ProfileEngineRead, ValueRules) {
   }
 }
 
+TEST(ProfileEngineRead, ValueAsWrittenKeepsItsQuotes) {
+  const struct {
+    const char* what;
+    std::string file;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"quoted program and arguments",
+       "[S]\nk=\"C:\\Program Files\\7-Zip\\7z.exe\" a \"D:\\b.7z\" \"C:\\Docs\"\n",
+       "\"C:\\Program Files\\7-Zip\\7z.exe\" a \"D:\\b.7z\" \"C:\\Docs\""},
+      {"single quotes", "[S]\nk='/bin/sh' '-c' 'echo started > out.txt'\n",
+       "'/bin/sh' '-c' 'echo started > out.txt'"},
+      {"blanks around go, inside stay", "[S]\nk =  \" a \"  \n", "\" a \""},
+      {"empty quotes", "[S]\nk=\"\"\n", "\"\""},
+      {"unquoted", "[S]\nk=a b\n", "a b"},
+      {"empty", "[S]\nk=\n", ""},
+      {"missing", "[S]\nj=1\n", std::nullopt},
+      {"no equals sign", "[S]\nk\n", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(profile_engine::find_value_as_written(c.file, "s", "K"), c.expected) << c.what;
+  }
+  // Cut like every value, quotes counted; "" when missing.
+  const std::string file = "[S]\nq=\"" + std::string(148, 'x') + "\"\n";
+  EXPECT_EQ(profile_engine::get_string_as_written(file, "S", "q", 150), "\"" + std::string(148, 'x'));
+  EXPECT_EQ(profile_engine::get_string_as_written(file, "S", "q", 151), "\"" + std::string(148, 'x') + "\"");
+  EXPECT_EQ(profile_engine::get_string_as_written(file, "S", "none", 150), "");
+}
+
 TEST(ProfileEngineRead, StringCutAndFallback) {
   const std::string value(200, 'x');
   const std::string file = "[S]\nlong=" + value + "\nq=\"" + std::string(149, 'y') + "\"\n";
@@ -114,7 +142,27 @@ TEST(ProfileEngineRead, Integers) {
       {"12abc", 5, 12},
       {"1.5", 5, 1},
       {"abc", 5, 0},
-      {"0x10", 5, 0},
+      // Base prefixes, detected as the Windows conversion does.
+      {"0x1F", 5, 31},
+      {"0x1f", 5, 31},
+      {"-0x10", 5, static_cast<std::uint32_t>(-16)},
+      {"+0x10", 5, 16},
+      {"  0x10  ", 5, 16},
+      {"0o17", 5, 15},
+      {"0b101", 5, 5},
+      {"0b102", 5, 2},       // the digits of the base only
+      {"0o19", 5, 1},
+      {"0xffzz", 5, 255},
+      {"0xFFFFFFFF", 5, 0xFFFFFFFFu},
+      {"0x100000001", 5, 1},  // modulo 2^32 as decimals are
+      {"0x", 5, 0},
+      {"0xg", 5, 0},
+      {"0X1F", 5, 0},        // an upper-case prefix is no prefix: 0, then the X ends it
+      {"0B101", 5, 0},
+      {"00x10", 5, 0},
+      {"012", 5, 12},        // a leading zero alone means no octal
+      {"0", 5, 0},
+      {"- 0x10", 5, 0},
       {"- 3", 5, 0},
       {"--1", 5, 0},
       {"+", 5, 0},

@@ -1,30 +1,42 @@
 // The private-profile functions on Linux: the profile engine on the bytes of the file.
 //
-// Reading never fails: a file that is missing or cannot be read answers like an empty one,
-// as the Windows functions answer with the default. A write replaces the whole file at
-// once (a new file beside it, flushed, renamed over the old one), so that a crash or a full
-// disk never leaves half a settings file; it keeps the file's permissions and, where the
-// system allows, its owner, and writes through a symbolic link to the link's target.
+// Reading never fails and never waits: a file that is missing, unreadable or no regular file
+// at all (a FIFO, a device) answers like an empty one, as the Windows functions answer with
+// the default.
+//
+// A write replaces the whole file at once where it can (a new file beside it, flushed,
+// renamed over the old one, the folder flushed), so that a crash or a full disk never
+// leaves half a settings file; it keeps the file's permissions and, where the system
+// allows, its owner, and writes through a symbolic link to the link's target. Where the
+// folder takes no new file (an install folder the user may not write) or the file has other
+// hard links (which a rename would split off), the file is written in place instead: the
+// new content over the old, the rest cut off, flushed to disk, as Windows writes it.
 //
 // What counts as refused: a file or folder without any write permission bit is read-only
 // for us even when we run as root (who may write anyway). That mirrors the read-only
 // attribute on Windows, which stops every user, and keeps a settings file the user locked
-// with chmod a-w unchanged. Otherwise the system's own access check decides.
+// with chmod a-w unchanged. Otherwise the system's own access check decides; a read-only
+// file, a read-only mount and a path that is no regular file are refused.
 //
 // Two programs writing the same file at once must not lose either write: the writer holds
 // an exclusive flock on the folder (no lock file left behind) while it reads, changes and
-// replaces the file.
+// replaces the file. It waits a few seconds at most for another holder, then refuses. Under
+// the lock it also removes the temporary copies that a writer killed before its rename left.
 #include "platform/profile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cctype>
+#include <chrono>
 #include <cerrno>
 #include <climits>
 #include <optional>
+#include <thread>
 
 #include "platform/encoding.h"
 #include "platform/profile_engine.h"
@@ -39,6 +51,7 @@ class Descriptor {
   explicit Descriptor(int fd = -1) : fd_(fd) {}
   Descriptor(const Descriptor&) = delete;
   Descriptor& operator=(const Descriptor&) = delete;
+  Descriptor(Descriptor&& other) noexcept : fd_(other.release()) {}
   ~Descriptor() {
     if (fd_ >= 0) ::close(fd_);
   }
@@ -69,9 +82,28 @@ std::optional<std::string> read_all(int fd) {
   }
 }
 
-// The file's bytes, or empty when it is missing or unreadable.
+// Opens a settings file for reading without waiting: a FIFO or a device at the path is not
+// opened at all, and O_NONBLOCK keeps open from waiting should one take its place meanwhile.
+// The descriptor is only handed out for a regular file; st receives its facts. Otherwise
+// errno tells why: ENOENT for a missing file, EINVAL for something that is no regular file.
+Descriptor open_regular(const std::string& path, struct stat& st) {
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    return Descriptor();
+  }
+  Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.ok()) return fd;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    errno = EINVAL;
+    return Descriptor();
+  }
+  return fd;
+}
+
+// The file's bytes, or empty when it is missing, unreadable or no regular file.
 std::string read_file(const std::string& path) {
-  Descriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+  struct stat st;
+  Descriptor fd = open_regular(path, st);
   if (!fd.ok()) return std::string();
   return read_all(fd.get()).value_or(std::string());
 }
@@ -121,31 +153,103 @@ bool may_write(const std::string& path, const struct stat& st) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(path.c_str(), W_OK) == 0;
 }
 
-// Holds an exclusive flock on the folder while it lives. Where the file system has no
-// flock the write goes ahead unlocked: the rename still keeps the file whole.
+// How long a write waits for another program's lock on the folder before it gives up.
+constexpr std::chrono::seconds kLockWait{5};
+
+// An exclusive flock on the folder, held while it lives. Where the file system has no flock
+// the write goes ahead unlocked: the rename still keeps the file whole.
 class FolderLock {
  public:
+  enum class State { Held, Unsupported, TimedOut };
+
   explicit FolderLock(int fd) : fd_(fd) {
-    while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+    const auto deadline = std::chrono::steady_clock::now() + kLockWait;
+    for (;;) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+        state_ = State::Held;
+        return;
+      }
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) {
+        state_ = State::Unsupported;
+        return;
+      }
+      if (std::chrono::steady_clock::now() >= deadline) {
+        state_ = State::TimedOut;
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
   FolderLock(const FolderLock&) = delete;
   FolderLock& operator=(const FolderLock&) = delete;
-  ~FolderLock() { ::flock(fd_, LOCK_UN); }
+  ~FolderLock() {
+    if (state_ == State::Held) ::flock(fd_, LOCK_UN);
+  }
+  State state() const { return state_; }
 
  private:
   int fd_;
+  State state_ = State::Unsupported;
 };
 
-// Writes `bytes` to a new file beside `target` and renames it over the target.
-bool replace_file(const std::string& target, int folder_fd, const std::string& bytes,
-                  const struct stat* old) {
+// The temporary copy of the settings file `name` that a writer makes before its rename:
+// ".<name>.<pid>.<n>.tmp".
+std::string temporary_name(const std::string& name, unsigned number) {
+  return "." + name + "." + std::to_string(::getpid()) + "." + std::to_string(number) + ".tmp";
+}
+
+bool is_temporary_of(const std::string& entry, const std::string& name) {
+  const std::string head = "." + name + ".", tail = ".tmp";
+  if (entry.size() <= head.size() + tail.size() || entry.compare(0, head.size(), head) != 0 ||
+      entry.compare(entry.size() - tail.size(), tail.size(), tail) != 0) {
+    return false;
+  }
+  // <pid>.<n>: two runs of digits joined by one dot.
+  const std::string middle = entry.substr(head.size(), entry.size() - head.size() - tail.size());
+  const auto dot = middle.find('.');
+  if (dot == 0 || dot == std::string::npos || dot + 1 == middle.size()) return false;
+  for (std::size_t i = 0; i < middle.size(); ++i) {
+    if (i != dot && !std::isdigit(static_cast<unsigned char>(middle[i]))) return false;
+  }
+  return true;
+}
+
+// Removes the temporary copies of `name` in the folder. Called under the lock, when no
+// other writer can be between creating its copy and renaming it: every copy found is left
+// over from a writer that was killed. Nothing is reported; what cannot go stays.
+void remove_stale_temporaries(int folder_fd, const std::string& name) {
+  const int fd = ::fcntl(folder_fd, F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) return;
+  DIR* dir = ::fdopendir(fd);
+  if (!dir) {
+    ::close(fd);
+    return;
+  }
+  ::rewinddir(dir);
+  while (const dirent* entry = ::readdir(dir)) {
+    if (!is_temporary_of(entry->d_name, name)) continue;
+    struct stat st;
+    if (::fstatat(folder_fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode)) {
+      (void)::unlinkat(folder_fd, entry->d_name, 0);
+    }
+  }
+  ::closedir(dir);
+}
+
+enum class Replaced { Yes, FolderRefused, Failed };
+
+// Writes `bytes` to a new file beside `target` and renames it over the target; the steps:
+// create the temporary file, write, fsync, rename, fsync the folder.
+Replaced replace_file(const std::string& target, int folder_fd, const std::string& bytes,
+                      const struct stat* old) {
   static std::atomic<unsigned> counter{0};
-  const std::string temp = folder_of(target) + "/." + name_of(target) + "." +
-                           std::to_string(::getpid()) + "." + std::to_string(++counter) + ".tmp";
+  const std::string temp = folder_of(target) + "/" + temporary_name(name_of(target), ++counter);
   // A new settings file gets the usual 0666 less the umask; a replaced one its old mode.
   Descriptor fd(::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, old ? 0600 : 0666));
-  if (!fd.ok()) return false;
+  if (!fd.ok()) {
+    return (errno == EACCES || errno == EPERM) ? Replaced::FolderRefused : Replaced::Failed;
+  }
   bool ok = write_all(fd.get(), bytes);
   if (ok && old) {
     // The owner can only be kept by root; the group often by its owner. Neither is worth
@@ -160,10 +264,36 @@ bool replace_file(const std::string& target, int folder_fd, const std::string& b
   if (ok) ok = ::rename(temp.c_str(), target.c_str()) == 0;
   if (!ok) {
     ::unlink(temp.c_str());
-    return false;
+    return Replaced::Failed;
   }
   (void)::fsync(folder_fd);  // the rename itself reaches the disk
-  return true;
+  return Replaced::Yes;
+}
+
+// Writes `bytes` into the existing file `target` itself, which must still be the file `read`
+// describes; the steps: write the new content over the old, truncate what is left of the
+// old, fsync. The file keeps its inode, its links, its owner and its mode.
+bool write_in_place(const std::string& target, const struct stat& read, const std::string& bytes) {
+  Descriptor fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.ok()) return false;
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != read.st_dev ||
+      st.st_ino != read.st_ino) {
+    return false;
+  }
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done,
+                               static_cast<off_t>(done));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) return false;
+  if (::fsync(fd.get()) != 0) return false;
+  return ::close(fd.release()) == 0;
 }
 
 }  // namespace
@@ -173,6 +303,12 @@ std::string profile_string(const std::string& path, const std::string& section,
                            std::size_t buffer_size) {
   return profile_engine::get_string(read_file(path), section, key, fallback, buffer_size,
                                     whole_characters_prefix);
+}
+
+std::string profile_string_as_written(const std::string& path, const std::string& section,
+                                      const std::string& key, std::size_t buffer_size) {
+  return profile_engine::get_string_as_written(read_file(path), section, key, buffer_size,
+                                               whole_characters_prefix);
 }
 
 std::uint32_t profile_int(const std::string& path, const std::string& section,
@@ -195,31 +331,40 @@ bool profile_write_string(const std::string& path, const std::string& section,
   Descriptor folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!folder_fd.ok()) return false;
   struct stat folder_st;
-  if (::fstat(folder_fd.get(), &folder_st) != 0 || !may_write(folder, folder_st)) return false;
+  if (::fstat(folder_fd.get(), &folder_st) != 0) return false;
+  const bool folder_takes_files = may_write(folder, folder_st);
 
   const FolderLock lock(folder_fd.get());
+  if (lock.state() == FolderLock::State::TimedOut) return false;
+  if (lock.state() == FolderLock::State::Held) {
+    remove_stale_temporaries(folder_fd.get(), name_of(*target));
+  }
 
   // Read under the lock, so that a write that finished a moment ago is not undone.
   std::string old_bytes;
   struct stat st;
   bool exists = false;
   {
-    Descriptor fd(::open(target->c_str(), O_RDONLY | O_CLOEXEC));
+    Descriptor fd = open_regular(*target, st);
     if (fd.ok()) {
-      if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
       auto bytes = read_all(fd.get());
       if (!bytes) return false;
       old_bytes = std::move(*bytes);
       exists = true;
     } else if (errno != ENOENT) {
-      return false;
+      return false;  // unreadable, or no regular file
     }
   }
   if (exists && !may_write(*target, st)) return false;
 
   const std::string new_bytes = profile_engine::set_string(old_bytes, section, key, value, "\n");
   if (exists && new_bytes == old_bytes) return true;  // nothing to change
-  return replace_file(*target, folder_fd.get(), new_bytes, exists ? &st : nullptr);
+  if (folder_takes_files && (!exists || st.st_nlink <= 1)) {
+    const Replaced replaced = replace_file(*target, folder_fd.get(), new_bytes, exists ? &st : nullptr);
+    if (replaced != Replaced::FolderRefused) return replaced == Replaced::Yes;
+  }
+  // The folder takes no new file, or a rename would split the file from its other links.
+  return exists && write_in_place(*target, st, new_bytes);
 }
 
 }  // namespace platform

@@ -4,14 +4,22 @@
 #ifndef _WIN32
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/encoding.h"
 #include "platform/profile.h"
@@ -133,18 +141,158 @@ TEST_F(ProfilePosix, RefusedWritesLeaveTheFileUnchanged) {
   EXPECT_EQ(get(locked), before);
   EXPECT_EQ(mode_of(locked), 0444u);
 
-  // A folder without write permission takes no replacement file.
-  const std::string in_locked_folder = put("ro/morvalen.ini", before);
+  // A folder without write permission takes no new settings file.
+  ASSERT_TRUE(fs::create_directory(dir() / "ro"));
   ASSERT_EQ(::chmod((dir() / "ro").c_str(), 0555), 0);
-  EXPECT_FALSE(platform::profile_write_string(in_locked_folder, "S", "k", "new"));
-  EXPECT_EQ(get(in_locked_folder), before);
-  EXPECT_EQ(entries(dir() / "ro"), 1u);
+  EXPECT_FALSE(platform::profile_write_string((dir() / "ro/morvalen.ini").string(), "S", "k", "new"));
+  EXPECT_EQ(entries(dir() / "ro"), 0u);
   ::chmod((dir() / "ro").c_str(), 0755);
+
+  // Nor does a read-only file in such a folder change.
+  const std::string locked_in_locked_folder = put("ro2/morvalen.ini", before);
+  ASSERT_EQ(::chmod(locked_in_locked_folder.c_str(), 0444), 0);
+  ASSERT_EQ(::chmod((dir() / "ro2").c_str(), 0555), 0);
+  EXPECT_FALSE(platform::profile_write_string(locked_in_locked_folder, "S", "k", "new"));
+  EXPECT_EQ(get(locked_in_locked_folder), before);
+  ::chmod((dir() / "ro2").c_str(), 0755);
 
   EXPECT_FALSE(platform::profile_write_string((dir() / "missing/x.ini").string(), "S", "k", "v"));
   EXPECT_FALSE(fs::exists(dir() / "missing"));
   EXPECT_FALSE(platform::profile_write_string(dir().string(), "S", "k", "v"));
   EXPECT_FALSE(platform::profile_write_string("", "S", "k", "v"));
+}
+
+struct FileId {
+  dev_t dev;
+  ino_t ino;
+  bool operator==(const FileId&) const = default;
+};
+FileId id_of(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+  return {st.st_dev, st.st_ino};
+}
+
+TEST_F(ProfilePosix, WritesInPlaceWhereTheFolderTakesNoNewFile) {
+  // A settings file the user may write in a folder the user may not (mode 0555).
+  const std::string before = "; mine\r\n[S]\r\nk = a much longer old value \r\n[T]\r\nx=1";
+  const std::string path = put("install/morvalen.ini", before);
+  ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+  const FileId id = id_of(path);
+  ASSERT_EQ(::chmod((dir() / "install").c_str(), 0555), 0);
+  EXPECT_TRUE(platform::profile_write_string(path, "S", "k", "new"));
+  EXPECT_EQ(get(path), "; mine\r\n[S]\r\nk = new \r\n[T]\r\nx=1");  // the rest cut off
+  ASSERT_TRUE(platform::profile_write_string(path, "T", "DateRemind", "2026-05-14 17:20"));
+  EXPECT_EQ(get(path), "; mine\r\n[S]\r\nk = new \r\n[T]\r\nx=1\r\nDateRemind=2026-05-14 17:20");
+  EXPECT_EQ(id_of(path), id);
+  EXPECT_EQ(mode_of(path), 0640u);
+  EXPECT_EQ(entries(dir() / "install"), 1u);
+  ::chmod((dir() / "install").c_str(), 0755);
+}
+
+TEST_F(ProfilePosix, FileWithOtherHardLinksIsWrittenInPlace) {
+  const std::string path = put("morvalen.ini", "[S]\nk=old\n");
+  const std::string other = (dir() / "backup-link.ini").string();
+  ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
+  ASSERT_TRUE(platform::profile_write_string(path, "S", "k", "new"));
+  EXPECT_EQ(get(other), "[S]\nk=new\n");  // a rename would have left the old file here
+  EXPECT_EQ(id_of(path), id_of(other));
+  EXPECT_EQ(entries(dir()), 2u);
+}
+
+TEST_F(ProfilePosix, StaleTemporaryCopiesAreRemovedOnTheNextWrite) {
+  const std::string path = put("morvalen.ini", "[S]\nk=old\n");
+  // What writers killed before their rename left, and names that only look alike.
+  const char* stale[] = {".morvalen.ini.12345.1.tmp", ".morvalen.ini.7.123.tmp"};
+  const char* kept[] = {".morvalen.ini.x.1.tmp", ".morvalen.ini.12.tmp", ".other.ini.1.1.tmp",
+                        "morvalen.ini.1.1.tmp", ".morvalen.ini.1.1.tmp.bak", ".morvalen.ini..1.tmp"};
+  for (const char* name : stale) put(name, "[S]\nk=half");
+  for (const char* name : kept) put(name, "mine");
+  ASSERT_TRUE(fs::create_directory(dir() / ".morvalen.ini.5.5.tmp"));  // no regular file
+  ASSERT_TRUE(platform::profile_write_string(path, "S", "k", "new"));
+  for (const char* name : stale) EXPECT_FALSE(fs::exists(dir() / name)) << name;
+  for (const char* name : kept) EXPECT_EQ(get((dir() / name).string()), "mine") << name;
+  EXPECT_TRUE(fs::is_directory(dir() / ".morvalen.ini.5.5.tmp"));
+  EXPECT_EQ(get(path), "[S]\nk=new\n");
+}
+
+// Runs `action` in a child process and tells whether it ended within `seconds`; a child that
+// hangs is killed.
+bool ends_within(double seconds, const std::function<void()>& action) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::alarm(30);  // never outlives a broken test
+    action();
+    ::_exit(0);
+  }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  int status = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (::waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ::kill(child, SIGKILL);
+  ::waitpid(child, &status, 0);
+  return false;
+}
+
+TEST_F(ProfilePosix, NoRegularFileIsNeitherWaitedForNorWritten) {
+  const std::string fifo = (dir() / "morvalen.ini").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  // A device of our own (the numbers of /dev/null), where we may make one: a fault here must
+  // never reach the system's devices.
+  std::vector<std::string> paths = {fifo};
+  const std::string device = (dir() / "device.ini").string();
+  if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0) paths.push_back(device);
+  for (const std::string& path : paths) {
+    EXPECT_TRUE(ends_within(5, [&] {
+      const bool ok = platform::profile_string(path, "S", "k", "fallback", 150) == "fallback" &&
+                      platform::profile_section_names(path, 2000).empty() &&
+                      platform::profile_string_as_written(path, "S", "k", 150).empty() &&
+                      platform::profile_int(path, "S", "k", 7) == 7u &&
+                      !platform::profile_write_string(path, "S", "k", "v");
+      ::_exit(ok ? 0 : 1);
+    })) << path;
+  }
+  struct stat st {};
+  ASSERT_EQ(::lstat(fifo.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  if (paths.size() > 1) {
+    ASSERT_EQ(::lstat(device.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+  }
+  EXPECT_EQ(entries(dir()), paths.size());
+}
+
+TEST_F(ProfilePosix, LockHeldElsewhereIsWaitedForAFewSecondsOnly) {
+  const std::string path = put("morvalen.ini", "[S]\nk=old\n");
+  // Another process holds the folder's lock: after a bounded wait the write is refused.
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t holder = ::fork();
+  ASSERT_GE(holder, 0);
+  if (holder == 0) {
+    const int fd = ::open(dir().c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    (void)!::write(ready[1], "x", 1);
+    ::sleep(60);
+    ::_exit(0);
+  }
+  char x;
+  ASSERT_EQ(::read(ready[0], &x, 1), 1);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(platform::profile_write_string(path, "S", "k", "new"));
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+  EXPECT_GE(waited, 1.0);
+  EXPECT_LE(waited, 10.0);
+  EXPECT_EQ(get(path), "[S]\nk=old\n");
+  // Once the holder is gone the write goes through.
+  EXPECT_TRUE(platform::profile_write_string(path, "S", "k", "new"));
+  EXPECT_EQ(get(path), "[S]\nk=new\n");
 }
 
 TEST_F(ProfilePosix, ConcurrentWritersLoseNoWrite) {

@@ -3,7 +3,10 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <vector>
+
+#include "platform/encoding.h"
 
 namespace platform {
 
@@ -16,6 +19,66 @@ std::string profile_string(const std::string& path, const std::string& section,
                                                buffer.data(), static_cast<DWORD>(buffer_size),
                                                path.c_str());
   return std::string(buffer.data(), count < buffer_size ? count : buffer_size - 1);
+}
+
+namespace {
+
+bool is_blank(char c) { return c == ' ' || c == '\t'; }
+
+std::string trimmed(const std::string& text) {
+  std::size_t b = 0, e = text.size();
+  while (b < e && is_blank(text[b])) ++b;
+  while (e > b && is_blank(text[e - 1])) --e;
+  return text.substr(b, e - b);
+}
+
+// The value of key as GetPrivateProfileSectionA lists it, which leaves quotes alone: the
+// first "name=value" line of the section whose name is the key. Nothing when there is none.
+std::optional<std::string> listed_value(const std::string& path, const std::string& section,
+                                        const std::string& key) {
+  // The listing wants the name without the blanks that GetPrivateProfileStringA ignores.
+  const std::string name_of_section = trimmed(section);
+  std::vector<char> buffer(32768);
+  DWORD count = 0;
+  for (;;) {
+    count = GetPrivateProfileSectionA(name_of_section.c_str(), buffer.data(),
+                                      static_cast<DWORD>(buffer.size()), path.c_str());
+    if (count + 2 < buffer.size() || buffer.size() >= (1u << 24)) break;
+    buffer.resize(buffer.size() * 2);  // the list did not fit
+  }
+  const std::string wanted = trimmed(key);
+  for (std::size_t pos = 0; pos < count;) {
+    const std::string line(buffer.data() + pos);
+    pos += line.size() + 1;
+    const std::size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string name = trimmed(line.substr(0, equals));
+    if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.data(), static_cast<int>(name.size()),
+                       wanted.data(), static_cast<int>(wanted.size())) == CSTR_EQUAL) {
+      return trimmed(line.substr(equals + 1));
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string profile_string_as_written(const std::string& path, const std::string& section,
+                                      const std::string& key, std::size_t buffer_size) {
+  // GetPrivateProfileStringA drops one pair of quotes around the whole value. When the
+  // section's listing shows that it dropped them, they are put back; otherwise its answer
+  // stands exactly as it is.
+  const std::string seen = profile_string(path, section, key, "", buffer_size);
+  const std::string whole = profile_string(path, section, key, "", 65536);
+  const auto listed = listed_value(path, section, key);
+  if (!listed || listed->size() != whole.size() + 2 || (listed->front() != '"' && listed->front() != '\'') ||
+      listed->back() != listed->front() || listed->compare(1, whole.size(), whole) != 0) {
+    return seen;
+  }
+  std::string result = *listed;
+  if (buffer_size == 0) return std::string();
+  if (result.size() > buffer_size - 1) result.resize(whole_characters_prefix(result, buffer_size - 1));
+  return result;
 }
 
 std::uint32_t profile_int(const std::string& path, const std::string& section,

@@ -37,6 +37,23 @@ double add_interval(double date, const std::wstring& code, long long count) {
 
 namespace app_code {
 
+namespace {
+
+// Whether DateRemind holds a date the parser reads (an empty one stands for the present
+// moment and counts as read). Nothing is reported here: Get_ReminderDate has done that.
+bool reminder_is_readable(const std::wstring& path, const std::wstring& section) {
+  const std::wstring text = api::API_GetProfileString(path, section, globals::kDateRemind);
+  if (text.empty()) return true;
+  try {
+    platform::parse_date(text);
+    return true;
+  } catch (const globals::Failure&) {
+    return false;
+  }
+}
+
+}  // namespace
+
 double Get_ReminderDate(const std::wstring& path, const std::wstring& section) {
   return globals::guarded(L"Get_ReminderDate: " + section, 0.0, [&](double& result) {
     std::wstring text = api::API_GetProfileString(path, section, globals::kDateRemind);
@@ -55,8 +72,12 @@ std::wstring Get_NextDate(double reminder, const std::wstring& path, const std::
       result = globals::kNoNextDate;
       return;
     }
+    // A reminder date that could not be read (reported by Get_ReminderDate, which gave the
+    // zero date) is no base to count from: the next date would lie a century back and come
+    // due at every start. Such a task counts from the present moment, like any other.
     const bool from_reminder =
-        api::API_GetProfileString(path, section, globals::kNextFromSince) == globals::kTrue;
+        api::API_GetProfileString(path, section, globals::kNextFromSince) == globals::kTrue &&
+        reminder_is_readable(path, section);
     const double base = from_reminder ? reminder : platform::now();
     std::int16_t n = api::API_GetProfileInt(path, section, globals::kDateTypeValue, 1);
     if (n < 1) n = 1;

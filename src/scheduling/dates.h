@@ -16,8 +16,9 @@ double Get_ReminderDate(const std::wstring& path, const std::wstring& section);
 
 // The next date of the section in short date form, for hourly tasks followed by a blank and
 // the short time; "0" when the task has no rhythm (once, none, anything else). Counted from
-// the reminder date when NextFromSince is "true", else from the present moment. Empty after a
-// failure, for example when the next date would leave the valid years.
+// the reminder date when NextFromSince is "true" and DateRemind could be read, else from the
+// present moment. Empty after a failure, for example when the next date would leave the
+// valid years.
 std::wstring Get_NextDate(double reminder, const std::wstring& path, const std::wstring& section);
 
 // How long the task has been due: "<n> m", "<n> d", "<n> h" or "<n> min" for the largest unit

@@ -124,6 +124,38 @@ TEST_F(DatesTest, OverdueNextDateStaysDueOnTheNextRun) {
   EXPECT_TRUE(fake::boxes().empty());
 }
 
+TEST_F(DatesTest, UnreadableReminderCountsTheNextDateFromThePresentMoment) {
+  // The reminder passed in is what Get_ReminderDate gave for the text: the zero date. Counted
+  // from there the next date would lie a century back and the task would be due for ever.
+  const struct {
+    const char* stored;
+    std::string task;
+    std::wstring expected;
+  } cases[] = {
+      {"someday", "DateType=day\r\n", wdate_text(2026, 5, 14)},
+      {"31.02.2026", "DateType=week\r\nDateTypeValue=2\r\n", wdate_text(2026, 5, 27)},
+      {"next month", "DateType=month\r\n", wdate_text(2026, 6, 13)},
+      {"0", "DateType=hour\r\nDateTypeValue=3\r\n", wdate_time_text(2026, 5, 13, 17, 20)},
+  };
+  for (const auto& c : cases) {
+    fake::reset();
+    const std::wstring path =
+        ini(c.task + "NextFromSince=true\r\nDateRemind=" + c.stored + "\r\n");
+    const double reminder = app_code::Get_ReminderDate(path, L"Task");
+    ASSERT_EQ(reminder, 0.0) << c.stored;
+    EXPECT_EQ(app_code::Get_NextDate(reminder, path, L"Task"), c.expected) << c.stored;
+    // Only the reading of the reminder is reported, once.
+    expect_single_error(L"Fehler in Get_ReminderDate: Task", 13);
+  }
+  // A readable reminder, even the zero date itself, still counts from the reminder.
+  fake::reset();
+  const std::wstring zero =
+      ini("DateType=day\r\nNextFromSince=true\r\nDateRemind=" + date_text(1899, 12, 30) + "\r\n");
+  EXPECT_EQ(app_code::Get_NextDate(app_code::Get_ReminderDate(zero, L"Task"), zero, L"Task"),
+            wdate_text(1899, 12, 31));
+  EXPECT_TRUE(fake::boxes().empty());
+}
+
 TEST_F(DatesTest, NextDateBeyondTheValidYearsIsReportedAndEmpty) {
   const std::wstring path = ini("DateType=month\r\nNextFromSince=true\r\n");
   EXPECT_EQ(app_code::Get_NextDate(D(9999, 12, 15), path, L"Task"), L"");

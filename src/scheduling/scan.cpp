@@ -56,8 +56,13 @@ std::wstring Check_all_Sections_Duties(const std::wstring& path, const std::wstr
               globals::kStyleError, L"Check_all_Sections_Duties");
         }
         if (dt == globals::kDateTypeNone) return;
-        const double now = platform::now();
-        if (now < Get_ReminderDate(path, section)) return;
+        // An empty reminder date is always due. It is not compared: it reads as the present
+        // moment cut to whole seconds, and a second boundary passing between the two clock
+        // readings would put that after "now".
+        if (!api::API_GetProfileString(path, section, globals::kDateRemind).empty()) {
+          const double now = platform::now();
+          if (now < Get_ReminderDate(path, section)) return;
+        }
         // Prerequisites are looked at only for due tasks, so a task that is not due yet
         // never pesters the user about its configuration.
         if (!Check_all_Sections_Duties_Specials(path, section)) return;

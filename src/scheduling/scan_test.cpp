@@ -86,6 +86,30 @@ TEST_F(ScanTest, UnreadableReminderIsReportedAndTheTaskCountsAsDue) {
   EXPECT_EQ(fake::boxes()[0].prompt.substr(0, 11), L"Fehler: 13\r");
 }
 
+TEST_F(ScanTest, EmptyReminderIsDueAlthoughTheClockMovesOnBetweenReadings) {
+  // Each reading of the clock is 2 ms later than the one before; the first one falls just
+  // before a second boundary, so "now" and a present moment cut to seconds straddle it.
+  const struct {
+    double start;
+    double step_ms;
+  } clocks[] = {
+      {testing_support::D(2026, 5, 13, 14, 20, 45, 999), 2},
+      {testing_support::D(2026, 5, 13, 23, 59, 59, 999), 2},  // and a day boundary
+      {testing_support::D(2026, 5, 13, 14, 20, 45, 0), 0},    // a clock that stands still
+  };
+  for (const auto& c : clocks) {
+    fake::reset();
+    fake::set_now(c.start);
+    fake::set_clock_step(c.step_ms);
+    bool flag = false;
+    EXPECT_EQ(scan("[Empty]\nDateType=day\nDateRemind=\n[Missing]\nDateType=hour\n"
+                   "[Blank]\nDateType=once\nDateRemind=   \n", flag),
+              L"Empty\0Missing\0Blank\0"s)
+        << c.start;
+    EXPECT_TRUE(fake::boxes().empty());
+  }
+}
+
 TEST_F(ScanTest, AntivirusChecksRunOnlyForDueTasks) {
   bool flag = false;
   const std::string ini = "[Virus]\nDateType=day\nTaskType=antivirus\nDateRemind=" + date_text(2027, 1, 1) +

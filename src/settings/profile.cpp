@@ -19,6 +19,14 @@ std::wstring API_GetProfileString(const std::wstring& path, const std::wstring& 
   });
 }
 
+std::wstring API_GetProfileStringAsWritten(const std::wstring& path, const std::wstring& section,
+                                           const std::wstring& key) {
+  return globals::guarded(L"API_GetProfileString", std::wstring(), [&](std::wstring& result) {
+    result = from_system(platform::profile_string_as_written(to_system(path), to_system(section),
+                                                             to_system(key), kValueBufferSize));
+  });
+}
+
 std::int16_t API_GetProfileInt(const std::wstring& path, const std::wstring& section,
                                const std::wstring& key, std::int16_t fallback) {
   return globals::guarded(L"API_GetProfileInt", std::int16_t{0}, [&](std::int16_t& result) {
@@ -55,9 +63,9 @@ bool ProfileValueIsCut(const std::wstring& path, const std::wstring& section,
                        const std::wstring& key) {
   return globals::guarded(L"API_GetProfileString", false, [&](bool& result) {
     const std::string p = to_system(path), s = to_system(section), k = to_system(key);
-    const std::string seen = platform::profile_string(p, s, k, "", kValueBufferSize);
+    const std::string seen = platform::profile_string_as_written(p, s, k, kValueBufferSize);
     // A buffer far larger than any line a user writes shows the whole value.
-    const std::string whole = platform::profile_string(p, s, k, "", 65536);
+    const std::string whole = platform::profile_string_as_written(p, s, k, 65536);
     result = whole.size() > seen.size();
   });
 }

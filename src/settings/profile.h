@@ -18,6 +18,12 @@ inline constexpr std::size_t kSectionNamesBufferSize = 2000;
 std::wstring API_GetProfileString(const std::wstring& path, const std::wstring& section,
                                   const std::wstring& key);
 
+// The value of key as written in the file, a pair of quotes around the whole value included
+// (API_GetProfileString drops it), "" when missing. For a command line, which is taken as
+// the user wrote it.
+std::wstring API_GetProfileStringAsWritten(const std::wstring& path, const std::wstring& section,
+                                           const std::wstring& key);
+
 // The integer value of key, `fallback` when missing; a number that does not fit 16 bits
 // silently gives `fallback` as well.
 std::int16_t API_GetProfileInt(const std::wstring& path, const std::wstring& section,
@@ -30,9 +36,9 @@ std::wstring API_GetPrivateProfileSectionNames(const std::wstring& path);
 bool WritePrivateProfileString(const std::wstring& path, const std::wstring& section,
                                const std::wstring& key, const std::wstring& value);
 
-// True when the value of key is longer than the value buffer, so that API_GetProfileString
-// returns it cut. Used before a value is acted upon whose cut form would mean something else
-// (a command line).
+// True when the value of key as written is longer than the value buffer, so that
+// API_GetProfileStringAsWritten returns it cut. Used before a command line is started, whose
+// cut form would mean something else.
 bool ProfileValueIsCut(const std::wstring& path, const std::wstring& section,
                        const std::wstring& key);
 

@@ -32,6 +32,38 @@ TEST_F(ProfileWrappersTest, ValueIsCutOnlyWhenLongerThanTheBuffer) {
   EXPECT_FALSE(api::ProfileValueIsCut(ini, L"T", L"Missing"));
 }
 
+TEST_F(ProfileWrappersTest, CommandLinesAreReadAsWritten) {
+  const std::string seven_zip = "\"C:\\Program Files\\7-Zip\\7z.exe\" a \"D:\\b.7z\" \"C:\\Docs\"";
+  const std::string shell = "'/bin/sh' '-c' 'echo started > out.txt'";
+  const std::wstring ini = write_ini("[T]\nSeven = " + seven_zip + " \nShell=" + shell +
+                                     "\nPlain=cmd /c echo\nText=\"quoted\"\nEmpty=\n"
+                                     "Long=\"" + std::string(148, 'x') + "\"\nFits=\"" +
+                                     std::string(147, 'y') + "\"\n");
+  const struct {
+    const wchar_t* key;
+    std::wstring as_written;
+    std::wstring plain;  // what every other setting sees
+  } cases[] = {
+      {L"Seven", L"\"C:\\Program Files\\7-Zip\\7z.exe\" a \"D:\\b.7z\" \"C:\\Docs\"",
+       L"C:\\Program Files\\7-Zip\\7z.exe\" a \"D:\\b.7z\" \"C:\\Docs"},
+      {L"Shell", L"'/bin/sh' '-c' 'echo started > out.txt'", L"/bin/sh' '-c' 'echo started > out.txt"},
+      {L"Plain", L"cmd /c echo", L"cmd /c echo"},
+      {L"Text", L"\"quoted\"", L"quoted"},
+      {L"Empty", L"", L""},
+      {L"Missing", L"", L""},
+      {L"Fits", L"\"" + std::wstring(147, L'y') + L"\"", std::wstring(147, L'y')},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(api::API_GetProfileStringAsWritten(ini, L"t", c.key), c.as_written) << c.key;
+    EXPECT_EQ(api::API_GetProfileString(ini, L"T", c.key), c.plain) << c.key;
+  }
+  // With its quotes the command is 150 characters long: seen cut, so it counts as cut.
+  EXPECT_EQ(api::API_GetProfileStringAsWritten(ini, L"T", L"Long"), L"\"" + std::wstring(148, L'x'));
+  EXPECT_TRUE(api::ProfileValueIsCut(ini, L"T", L"Long"));
+  EXPECT_FALSE(api::ProfileValueIsCut(ini, L"T", L"Fits"));
+  EXPECT_TRUE(fake::boxes().empty());
+}
+
 TEST_F(ProfileWrappersTest, IntegersOutsideSixteenBitsGiveTheDefaultSilently) {
   struct Case {
     const char* value;  // nullptr: key missing

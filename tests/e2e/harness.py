@@ -189,7 +189,7 @@ class MorvalenTestCase(unittest.TestCase):
 
 
 def short_date(day, fmt="%m/%d/%Y"):
-    """The short date as the C.UTF-8 locale writes it (year in four digits)."""
+    """The short date of the C.UTF-8 locale (year in four digits), as older files hold it."""
     return day.strftime(fmt)
 
 

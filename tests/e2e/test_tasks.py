@@ -9,7 +9,7 @@ from harness import MorvalenTestCase, short_date, today, wait_for_content, wait_
 NEXT_LABEL = "Next date:"
 
 
-def tomorrow(fmt="%m/%d/%Y"):
+def tomorrow(fmt="%Y-%m-%d"):
     return short_date(today() + datetime.timedelta(days=1), fmt)
 
 
@@ -88,12 +88,11 @@ class DeclineTest(MorvalenTestCase):
                          f"[Backup]\r\nDateType=day\r\nDateRemind={tomorrow()}\r\n\r\n"
                          "[Other]\r\nDateType=none\r\n".encode())
 
-    def test_dates_follow_the_locale(self):
+    def test_dates_are_iso_in_any_locale(self):
         self.write_ini("[Backup]\nDateType=day\n")
         boxes = self.run_program(["n", ""], env={"LC_ALL": "de_DE.UTF-8"})
-        german = tomorrow("%d.%m.%Y")
-        self.assertEqual(boxes[1].prompt, f"Backup has not been executed, next date is {german}.")
-        self.assertEqual(self.read_ini(), f"[Backup]\nDateType=day\nDateRemind={german}\n".encode())
+        self.assertEqual(boxes[1].prompt, f"Backup has not been executed, next date is {tomorrow()}.")
+        self.assertEqual(self.read_ini(), f"[Backup]\nDateType=day\nDateRemind={tomorrow()}\n".encode())
         # Read back in the same locale: not due.
         self.assertEqual(self.run_program([], env={"LC_ALL": "de_DE.UTF-8"}), [])
 
@@ -103,7 +102,7 @@ class DeclineTest(MorvalenTestCase):
         self.run_program(["n", ""])
         after = datetime.datetime.now()
         written = self.read_ini().decode().splitlines()[-1]
-        allowed = {"DateRemind=" + (t + datetime.timedelta(hours=3)).strftime("%m/%d/%Y %H:%M")
+        allowed = {"DateRemind=" + (t + datetime.timedelta(hours=3)).strftime("%Y-%m-%d %H:%M")
                    for t in (before, after)}
         self.assertIn(written, allowed)
 

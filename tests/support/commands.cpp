@@ -13,6 +13,9 @@ namespace testing_support {
 std::wstring append_line_command(const std::wstring& file) {
   return L"cmd.exe /c echo run>>\"" + file + L"\"";
 }
+std::wstring quoted_append_line_command(const std::wstring& file) {
+  return L"\"cmd.exe\" /c echo run>>\"" + file + L"\"";
+}
 std::wstring rewrite_command(const std::wstring& file) {
   return L"cmd.exe /c echo new>\"" + file + L"\"";
 }
@@ -20,6 +23,9 @@ std::wstring missing_program_command() { return L"C:\\no\\such\\program-morvalen
 #else
 std::wstring append_line_command(const std::wstring& file) {
   return L"sh -c 'echo run >> \"" + file + L"\"'";
+}
+std::wstring quoted_append_line_command(const std::wstring& file) {
+  return L"'sh' '-c' 'echo run >> \"" + file + L"\"'";
 }
 std::wstring rewrite_command(const std::wstring& file) {
   return L"sh -c 'echo new > \"" + file + L"\"'";

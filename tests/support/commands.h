@@ -7,6 +7,8 @@ namespace testing_support {
 
 // A command line that appends one line to file.
 std::wstring append_line_command(const std::wstring& file);
+// The same, written so that the command line begins and ends with a quote.
+std::wstring quoted_append_line_command(const std::wstring& file);
 // A command line that rewrites file (so its last-write time moves on).
 std::wstring rewrite_command(const std::wstring& file);
 // A command line naming a program that does not exist.

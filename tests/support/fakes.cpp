@@ -21,6 +21,7 @@ struct State {
   bool pending_beep = false;
   int trailing = 0;
   double now = 0;
+  double step = 0;  // days added after each reading
   std::wstring program_dir;
   std::wstring base_name = L"morvalen";
   std::wstring args;
@@ -52,6 +53,7 @@ void set_now(double ole_date) { state().now = ole_date; }
 void set_now(int year, int month, int day, int hour, int minute, int second) {
   state().now = oledate::from_civil({year, month, day, hour, minute, second, 0});
 }
+void set_clock_step(double milliseconds) { state().step = milliseconds / 86400000.0; }
 void answer(std::vector<int> answers) {
   state().answers = std::move(answers);
   state().next_answer = 0;
@@ -98,7 +100,12 @@ void beep() {
   s.pending_beep = true;
 }
 
-double now() { return fake::state().now; }
+double now() {
+  fake::State& s = fake::state();
+  const double reading = s.now;
+  s.now += s.step;
+  return reading;
+}
 
 std::wstring program_directory() { return fake::state().program_dir; }
 std::wstring executable_base_name() { return fake::state().base_name; }

@@ -27,6 +27,9 @@ void reset();
 // The clock.
 void set_now(double ole_date);
 void set_now(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+// From now on every reading of the clock moves it on by this many milliseconds afterwards,
+// as a real clock moves between two readings (0, the default after reset, stops it).
+void set_clock_step(double milliseconds);
 
 // Answers for the next boxes, in order. Once they are used up, OK boxes answer OK and
 // question boxes Cancel. Answering OK to a question box, or Yes to an OK box, is a test
