@@ -16,8 +16,9 @@
 //       were last flushed, as a power cut loses what is still only in memory (the state at
 //       a file's last flush, or before this process first changed it). Folder entries are
 //       taken as lasting at once: a lost rename would only bring back the old file.
-//   MORVALEN_CRASH_ENOSPC=write  the disk is full: the first write to a regular file
-//       stores half of its bytes, every later one fails with ENOSPC.
+//   MORVALEN_CRASH_ENOSPC=write[:<room>]  the disk is full but for <room> bytes (default 0):
+//       writing over a file's existing bytes works, growing files takes the room, and a
+//       write that needs more stores what fits (a short write) or fails with ENOSPC.
 //   MORVALEN_CRASH_ENOSPC=fsync  the disk is full, found out only when the data is flushed:
 //       writes succeed, flushing a regular file fails with ENOSPC.
 //   MORVALEN_CRASH_LOG=<file>  one line per watched call, and "crash <step>" at the end.
@@ -60,6 +61,7 @@ struct Config {
   int nth = 1;
   bool power = false;
   std::string enospc;  // "write" or "fsync"
+  long long room = 0;  // with "write": what the disk still takes
   std::string log;
 };
 
@@ -76,7 +78,14 @@ const Config& config() {
     }
     const char* power = std::getenv("MORVALEN_CRASH_POWER");
     c.power = power && *power == '1';
-    if (const char* enospc = std::getenv("MORVALEN_CRASH_ENOSPC")) c.enospc = enospc;
+    if (const char* enospc = std::getenv("MORVALEN_CRASH_ENOSPC")) {
+      c.enospc = enospc;
+      const auto colon = c.enospc.find(':');
+      if (colon != std::string::npos) {
+        c.room = std::atoll(c.enospc.c_str() + colon + 1);
+        c.enospc.resize(colon);
+      }
+    }
     if (const char* log = std::getenv("MORVALEN_CRASH_LOG")) c.log = log;
     return c;
   }();
@@ -196,26 +205,34 @@ int after_open(int fd, bool existed, int flags) {
   return fd;
 }
 
-// The disk-full answer to a write of count bytes, or -2 to let it through.
-ssize_t full_disk(int fd, const void* data, size_t count) {
-  if (config().enospc != "write" || !is_regular(fd)) return -2;
-  static bool first = true;
-  static const auto real_write = real<write_fn>("write");
-  if (first && count > 1) {
-    first = false;
-    log_line("enospc: partial write");
-    return real_write(fd, data, count / 2);
-  }
-  log_line("enospc");
-  errno = ENOSPC;
-  return -1;
+// How many of the count bytes written at offset (-1: the file position) a full disk
+// takes; everything when the disk is not full.
+size_t room_for(int fd, size_t count, off_t offset) {
+  if (config().enospc != "write") return count;
+  struct stat st;
+  if (!stat_fd(fd, st) || !S_ISREG(st.st_mode)) return count;
+  static long long room = config().room;
+  const off_t at = offset >= 0 ? offset : ::lseek(fd, 0, SEEK_CUR);
+  const long long inside = st.st_size > at ? st.st_size - at : 0;  // over existing bytes
+  if (static_cast<long long>(count) <= inside) return count;
+  const long long growth = static_cast<long long>(count) - inside;
+  const long long taken = growth < room ? growth : room;
+  room -= taken;
+  return static_cast<size_t>(inside + taken);
 }
 
 template <typename Write>
-ssize_t watched_write(int fd, const void* data, size_t count, Write&& write_through) {
-  const ssize_t full = full_disk(fd, data, count);
-  if (full != -2) return full;
+ssize_t watched_write(int fd, const void* data, size_t count, off_t offset, Write&& write_through) {
   if (!is_regular(fd)) return write_through(data, count);
+  const size_t fits = room_for(fd, count, offset);
+  if (fits < count) {
+    log_line(fits ? "enospc: short write" : "enospc");
+    if (fits == 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    count = fits;
+  }
   before_change(fd);
   step("before-write");
   if (crashes_at("mid-write")) {
@@ -302,19 +319,19 @@ int openat64(int dirfd, const char* path, int flags, ...) {
 
 ssize_t write(int fd, const void* data, size_t count) {
   static const auto real_write = real<write_fn>("write");
-  return watched_write(fd, data, count,
+  return watched_write(fd, data, count, -1,
                        [&](const void* d, size_t c) { return real_write(fd, d, c); });
 }
 
 ssize_t pwrite(int fd, const void* data, size_t count, off_t offset) {
   static const auto real_pwrite = real<pwrite_fn>("pwrite");
-  return watched_write(fd, data, count,
+  return watched_write(fd, data, count, offset,
                        [&](const void* d, size_t c) { return real_pwrite(fd, d, c, offset); });
 }
 
 ssize_t pwrite64(int fd, const void* data, size_t count, off_t offset) {
   static const auto real_pwrite = real<pwrite_fn>("pwrite64");
-  return watched_write(fd, data, count,
+  return watched_write(fd, data, count, offset,
                        [&](const void* d, size_t c) { return real_pwrite(fd, d, c, offset); });
 }
 
