@@ -228,19 +228,12 @@ TEST(WindowsLocale, ReadsTheIsoFormsThatLinuxWrites) {
     }
     EXPECT_EQ(got, c.expected) << narrow(c.text);
   }
-  for (const wchar_t* text : {L"2026-02-30", L"2026-05-13 24:00", L"2026-05-13T"}) {
-    int number = 0;
-    try {
-      platform::parse_date(text);
-    } catch (const globals::Failure& e) {
-      number = e.number();
-    }
-    EXPECT_EQ(number, globals::kErrTypeMismatch) << narrow(text);
-  }
+  // ISO-shaped texts that are no date: see TextsThatAreNoDateAreATypeMismatch.
 }
 
 TEST(WindowsLocale, TextsThatAreNoDateAreATypeMismatch) {
-  for (const wchar_t* text : {L"", L"   ", L"soon", L"heute", L"x 12"}) {
+  for (const wchar_t* text : {L"", L"   ", L"soon", L"heute", L"x 12", L"2026-02-30",
+                              L"2026-05-13 24:00", L"2026-05-13T"}) {
     int number = 0;
     try {
       platform::parse_date(text);

@@ -20,11 +20,14 @@
 #include "platform/encoding.h"
 #include "platform/profile.h"
 #include "platform/profile_engine.h"
+#include "platform/profile_text.h"
 #include "support/fixture.h"
+#include "support/unicode.h"
 
 namespace {
 
 using namespace std::string_literals;
+using testing_support::utf16le_file;
 
 constexpr std::size_t kValueBuffer = 150;
 constexpr std::size_t kNamesBuffer = 2000;
@@ -60,6 +63,7 @@ std::string sections_totalling(std::size_t total) {
   }
   return out;
 }
+
 
 std::vector<CorpusCase> corpus() {
   std::vector<CorpusCase> c;
@@ -137,6 +141,18 @@ std::vector<CorpusCase> corpus() {
   c.push_back({"equals and brackets",
                "[A]\r\nk=a=b\r\n[B] trailing\r\nk=2\r\n[C\r\nk=3\r\n[a]b]\r\nk=4\r\nbare\r\n"
                "bare=5\r\n"});
+  // Files saved as UTF-16 LE: Windows reads them and hands their values over in the ANSI
+  // code page, characters it lacks (Greek, an emoji) as its replacement; writes keep UTF-16.
+  c.push_back({"UTF-16 plain",
+               utf16le_file(u"[COMMON]\r\nStartText=starting task:\r\n[Backup]\r\nDateType=day\r\n"
+                       u"DateTypeValue=0x3\r\nDateRemind=2026-02-01\r\nTaskCommand=\"C:\\Program Files\\x.exe\"\r\n")});
+  c.push_back({"UTF-16 non-ASCII",
+               utf16le_file(u"; \u03a9 \U0001F600\r\n[\u00dcbung]\r\nSchl\u00fcssel=gr\u00f6\u00dfer \u20ac\r\n"
+                       u"[Caf\u00e9]\r\nGreek=\u03a9mega\r\nEmoji=a\U0001F331b\r\n")});
+  c.push_back({"UTF-16 whitespace, quotes, comments and duplicates",
+               utf16le_file(u"  [ A ]  \r\n  k  =  \" v \"  \r\n;x=1\r\nk=2\r\n[a]\r\nj=3\n[B]\rq='w'\r\n"
+                       u"n=-0x10\r\nlong=" + std::u16string(200, u'\u00e4') + u"\r\n")});
+  c.push_back({"UTF-16 without final line end", utf16le_file(u"[A]\r\nx=1\r\nk=v")});
   c.push_back({"empty file", ""});
   c.push_back({"only blank lines and comments", "\r\n  \r\n; [A]\r\n\t\r\n"});
   return c;
@@ -232,7 +248,7 @@ class ProfileDifferential : public testing_support::TempDirTest {
   static void compare(const std::string& what, const std::string& windows_path,
                       const std::string& engine_bytes) {
     std::set<std::string> sections, keys;
-    collect_names(read(windows_path), sections, keys);
+    collect_names(platform::profile_text(read(windows_path)), sections, keys);
     collect_names(engine_bytes, sections, keys);
     EXPECT_EQ(platform::profile_section_names(windows_path, kNamesBuffer),
               profile_engine::get_section_names(engine_bytes, kNamesBuffer,
@@ -262,7 +278,7 @@ TEST_F(ProfileDifferential, ReadsAsWindowsDoes) {
     ++index;
     if (*c.wine_difference) continue;  // see the case's reason
     const std::string path = file("read" + std::to_string(index) + ".ini", c.bytes);
-    compare(c.name, path, c.bytes);
+    compare(c.name, path, platform::profile_text(c.bytes));
   }
 }
 
@@ -276,7 +292,7 @@ TEST_F(ProfileDifferential, WritesAsWindowsDoes) {
     ++index;
     if (*c.wine_difference) continue;
     std::set<std::string> sections, keys;
-    collect_names(c.bytes, sections, keys);
+    collect_names(platform::profile_text(c.bytes), sections, keys);
     sections.erase("Missing");
     keys.erase("Missing");
     const std::string section = sections.empty() ? "A" : trim(*sections.rbegin());
@@ -293,12 +309,17 @@ TEST_F(ProfileDifferential, WritesAsWindowsDoes) {
     for (const auto& w : writes) {
       EXPECT_TRUE(platform::profile_write_string(windows_path, w.section, w.key, w.value))
           << c.name;
-      engine_bytes = profile_engine::set_string(engine_bytes, w.section, w.key, w.value, "\r\n");
+      const auto changed = platform::changed_profile(engine_bytes, w.section, w.key, w.value, "\r\n");
+      ASSERT_TRUE(changed.has_value()) << c.name;
+      engine_bytes = *changed;
     }
-    compare(std::string(c.name) + " (Windows rewrote)", windows_path, engine_bytes);
+    // A file saved as UTF-16 stays UTF-16, with Windows and with the engine.
+    EXPECT_EQ(platform::is_utf16le(read(windows_path)), platform::is_utf16le(c.bytes)) << c.name;
+    EXPECT_EQ(platform::is_utf16le(engine_bytes), platform::is_utf16le(c.bytes)) << c.name;
+    compare(std::string(c.name) + " (Windows rewrote)", windows_path, platform::profile_text(engine_bytes));
     // The engine's file must also read the same to Windows itself.
     const std::string engine_path = file("eng" + std::to_string(index) + ".ini", engine_bytes);
-    compare(std::string(c.name) + " (engine wrote)", engine_path, engine_bytes);
+    compare(std::string(c.name) + " (engine wrote)", engine_path, platform::profile_text(engine_bytes));
   }
 }
 

@@ -2,7 +2,8 @@
 //
 // Reading never fails and never waits: a file that is missing, unreadable or no regular file
 // at all (a FIFO, a device) answers like an empty one, as the Windows functions answer with
-// the default.
+// the default. A file saved as "Unicode" (UTF-16 LE with its byte-order mark) is read and
+// written back as Windows does it (see profile_text.h).
 //
 // A write replaces the whole file at once where it can (a new file beside it, flushed,
 // renamed over the old one, the folder flushed), so that a crash or a full disk never
@@ -40,6 +41,7 @@
 
 #include "platform/encoding.h"
 #include "platform/profile_engine.h"
+#include "platform/profile_text.h"
 
 namespace platform {
 
@@ -101,12 +103,15 @@ Descriptor open_regular(const std::string& path, struct stat& st) {
 }
 
 // The file's bytes, or empty when it is missing, unreadable or no regular file.
-std::string read_file(const std::string& path) {
+std::string read_bytes(const std::string& path) {
   struct stat st;
   Descriptor fd = open_regular(path, st);
   if (!fd.ok()) return std::string();
   return read_all(fd.get()).value_or(std::string());
 }
+
+// The file as the engine reads it: 8-bit text, a file saved as UTF-16 LE converted.
+std::string read_file(const std::string& path) { return profile_text(read_bytes(path)); }
 
 bool write_all(int fd, const std::string& bytes) {
   std::size_t done = 0;
@@ -366,7 +371,10 @@ bool profile_write_string(const std::string& path, const std::string& section,
   }
   if (exists && !may_write(*target, st)) return false;
 
-  const std::string new_bytes = profile_engine::set_string(old_bytes, section, key, value, "\n");
+  // A file saved as UTF-16 LE is written back so; one that would not come back whole is not.
+  const auto changed = changed_profile(old_bytes, section, key, value, "\n");
+  if (!changed) return false;
+  const std::string& new_bytes = *changed;
   if (exists && new_bytes == old_bytes) return true;  // nothing to change
   if (folder_takes_files && (!exists || st.st_nlink <= 1)) {
     const Replaced replaced = replace_file(*target, folder_fd.get(), new_bytes, exists ? &st : nullptr);

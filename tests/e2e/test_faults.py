@@ -76,3 +76,22 @@ class ReadOnlyFolderTest(MorvalenTestCase):
         self.assertEqual(sorted(os.listdir(self.dir)), ["morvalen", "morvalen.ini"])
         # The next start finds nothing due.
         self.assertEqual(self.run_program([], user=self.USER), [])
+
+
+class UnicodeFileTest(MorvalenTestCase):
+    """A settings file an editor saved as "Unicode": UTF-16 LE with its byte-order mark."""
+
+    def test_utf16_file_answered_no_stays_utf16_and_keeps_the_rest(self):
+        def text(date):
+            return ("; Pflanzen \u2014 \u03a9 \U0001F331\r\n[COMMON]\r\nNowText=jetzt\r\n\r\n"
+                    f"[Gie\u00dfen]\r\nDateType=day\r\nTaskText=Blumen gie\u00dfen\r\nDateRemind={date}\r\n")
+        with open(self.ini, "wb") as f:
+            f.write(text("2020-01-02").encode("utf-16"))  # little-endian, mark first
+        self.assertEqual(self.read_ini()[:2], b"\xff\xfe")
+        boxes = self.run_program(["n", ""])
+        tomorrow = (today() + datetime.timedelta(days=1)).isoformat()
+        self.assertEqual(boxes[0].title, "Task 1/1: Gie\u00dfen")
+        self.assertTrue(boxes[0].prompt.startswith("starting task:\tBlumen gie\u00dfen\n"), boxes[0].prompt)
+        self.assertEqual(boxes[1].prompt, f"Gie\u00dfen has not been executed, next date is {tomorrow}.")
+        self.assertEqual(self.read_ini(), b"\xff\xfe" + text(tomorrow).encode("utf-16-le"))
+        self.assertEqual(self.run_program([]), [])
