@@ -7,7 +7,10 @@
 //  - an integer read gives the default without a value and reads plain decimals as such;
 //  - after writing a clean section, key and value, reading it back gives the value; the
 //    write changes only the line it sets, or adds one line, or one section at the end; the
-//    same write once more leaves the file as it is.
+//    same write once more leaves the file as it is;
+//  - a file saved as UTF-16 LE (flag 8 puts the byte-order mark before the bytes) reads
+//    back the value written into it and stays UTF-16 LE; an 8-bit file is changed exactly
+//    as the engine changes it.
 #include <clocale>
 #include <cstdint>
 #include <cstring>
@@ -17,6 +20,7 @@
 #include "check.h"
 #include "platform/encoding.h"
 #include "platform/profile_engine.h"
+#include "platform/profile_text.h"
 
 namespace {
 
@@ -217,6 +221,42 @@ void check_write(const std::string& file, const std::string& section, const std:
              show(out).c_str());
 }
 
+// Whether the text holds only characters of the system code page (no carried bytes).
+bool readable(const std::string& text) {
+  for (wchar_t c : platform::from_system(text)) {
+    if ((c >= 0xD800 && c <= 0xDFFF) || c == L'\0') return false;
+  }
+  return true;
+}
+
+void check_text_write(const std::string& file, const std::string& section, const std::string& key,
+                      const std::string& value, const std::string& eol) {
+  const auto out = platform::changed_profile(file, section, key, value, eol);
+  if (!platform::is_utf16le(file)) {
+    FUZZ_CHECK(out && *out == profile_engine::set_string(file, section, key, value, eol),
+               "an 8-bit file %s is changed otherwise than by the engine", show(file).c_str());
+    FUZZ_CHECK(platform::profile_text(file) == file, "an 8-bit file reads as other text");
+    return;
+  }
+  if (file.size() % 2 != 0) {
+    FUZZ_CHECK(!out, "a UTF-16 file of odd length %s was changed", show(file).c_str());
+    return;
+  }
+  FUZZ_CHECK(out && platform::is_utf16le(*out) && out->size() % 2 == 0,
+             "writing into the UTF-16 file %s gave %s", show(file).c_str(),
+             out ? show(*out).c_str() : "nothing");
+  if (readable(section) && readable(key) && readable(value)) {
+    const std::string back = profile_engine::get_string(platform::profile_text(*out), section, key,
+                                                        "<missing>", SIZE_MAX);
+    FUZZ_CHECK(back == value, "wrote [%s] %s=%s into the UTF-16 file %s, got %s back from %s",
+               show(section).c_str(), show(key).c_str(), show(value).c_str(), show(file).c_str(),
+               show(back).c_str(), show(*out).c_str());
+  }
+  const auto again = platform::changed_profile(*out, section, key, value, eol);
+  FUZZ_CHECK(again && *again == *out, "writing [%s] %s=%s twice changed the UTF-16 file %s again",
+             show(section).c_str(), show(key).c_str(), show(value).c_str(), show(*out).c_str());
+}
+
 std::vector<std::string> fields(const std::string& bytes, std::size_t count) {
   std::vector<std::string> out;
   std::size_t pos = 0;
@@ -269,5 +309,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   static const char* const endings[] = {"\n", "\r\n", "\r"};
   check_write(file, clean_section, clean_key, clean_value, endings[flags % 3]);
+  check_text_write((flags & 8) ? "\xff\xfe" + file : file, clean_section, clean_key, clean_value,
+                   endings[flags % 3]);
   return 0;
 }
