@@ -65,26 +65,28 @@ struct Config {
   std::string log;
 };
 
+// Cuts `text` at the first `separator`; what followed it, or nothing.
+std::string split_off(std::string& text, char separator) {
+  const auto at = text.find(separator);
+  if (at == std::string::npos) return std::string();
+  std::string rest = text.substr(at + 1);
+  text.resize(at);
+  return rest;
+}
+
 const Config& config() {
   static const Config c = [] {
     Config c;
     if (const char* at = std::getenv("MORVALEN_CRASH_AT")) {
       c.step = at;
-      const auto hash = c.step.find('#');
-      if (hash != std::string::npos) {
-        c.nth = std::atoi(c.step.c_str() + hash + 1);
-        c.step.resize(hash);
-      }
+      const std::string nth = split_off(c.step, '#');
+      if (!nth.empty()) c.nth = std::atoi(nth.c_str());
     }
     const char* power = std::getenv("MORVALEN_CRASH_POWER");
     c.power = power && *power == '1';
     if (const char* enospc = std::getenv("MORVALEN_CRASH_ENOSPC")) {
       c.enospc = enospc;
-      const auto colon = c.enospc.find(':');
-      if (colon != std::string::npos) {
-        c.room = std::atoll(c.enospc.c_str() + colon + 1);
-        c.enospc.resize(colon);
-      }
+      c.room = std::atoll(split_off(c.enospc, ':').c_str());
     }
     if (const char* log = std::getenv("MORVALEN_CRASH_LOG")) c.log = log;
     return c;
@@ -265,57 +267,33 @@ int watched_sync(int fd, const char* real_name) {
 
 extern "C" {
 
+// The mode argument of open, present with O_CREAT or O_TMPFILE.
+#define MODE_ARGUMENT(flags, mode)                        \
+  mode_t mode = 0;                                        \
+  if ((flags) & (O_CREAT | O_TMPFILE)) {                  \
+    va_list ap;                                           \
+    va_start(ap, flags);                                  \
+    mode = static_cast<mode_t>(va_arg(ap, int));          \
+    va_end(ap);                                           \
+  }
+
 int open(const char* path, int flags, ...) {
   static const auto real_open = real<open_fn>("open");
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = static_cast<mode_t>(va_arg(ap, int));
-    va_end(ap);
-  }
-  const bool existed = (flags & O_CREAT) && exists(AT_FDCWD, path);
-  return after_open(real_open(path, flags, mode), existed, flags);
-}
-
-int open64(const char* path, int flags, ...) {
-  static const auto real_open = real<open_fn>("open64");
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = static_cast<mode_t>(va_arg(ap, int));
-    va_end(ap);
-  }
+  MODE_ARGUMENT(flags, mode);
   const bool existed = (flags & O_CREAT) && exists(AT_FDCWD, path);
   return after_open(real_open(path, flags, mode), existed, flags);
 }
 
 int openat(int dirfd, const char* path, int flags, ...) {
   static const auto real_openat = real<openat_fn>("openat");
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = static_cast<mode_t>(va_arg(ap, int));
-    va_end(ap);
-  }
+  MODE_ARGUMENT(flags, mode);
   const bool existed = (flags & O_CREAT) && exists(dirfd, path);
   return after_open(real_openat(dirfd, path, flags, mode), existed, flags);
 }
 
-int openat64(int dirfd, const char* path, int flags, ...) {
-  static const auto real_openat = real<openat_fn>("openat64");
-  mode_t mode = 0;
-  if (flags & (O_CREAT | O_TMPFILE)) {
-    va_list ap;
-    va_start(ap, flags);
-    mode = static_cast<mode_t>(va_arg(ap, int));
-    va_end(ap);
-  }
-  const bool existed = (flags & O_CREAT) && exists(dirfd, path);
-  return after_open(real_openat(dirfd, path, flags, mode), existed, flags);
-}
+// On 64-bit Linux the *64 calls are the same calls under a second name.
+int open64(const char* path, int flags, ...) __attribute__((alias("open")));
+int openat64(int dirfd, const char* path, int flags, ...) __attribute__((alias("openat")));
 
 ssize_t write(int fd, const void* data, size_t count) {
   static const auto real_write = real<write_fn>("write");
@@ -329,11 +307,8 @@ ssize_t pwrite(int fd, const void* data, size_t count, off_t offset) {
                        [&](const void* d, size_t c) { return real_pwrite(fd, d, c, offset); });
 }
 
-ssize_t pwrite64(int fd, const void* data, size_t count, off_t offset) {
-  static const auto real_pwrite = real<pwrite_fn>("pwrite64");
-  return watched_write(fd, data, count, offset,
-                       [&](const void* d, size_t c) { return real_pwrite(fd, d, c, offset); });
-}
+ssize_t pwrite64(int fd, const void* data, size_t count, off_t offset)
+    __attribute__((alias("pwrite")));
 
 ssize_t writev(int fd, const struct iovec* iov, int iovcnt) {
   // Gathered into one buffer so that the steps above apply unchanged.
@@ -351,7 +326,7 @@ int ftruncate(int fd, off_t length) {
   return r;
 }
 
-int ftruncate64(int fd, off_t length) { return ftruncate(fd, length); }
+int ftruncate64(int fd, off_t length) __attribute__((alias("ftruncate")));
 
 int fsync(int fd) { return watched_sync(fd, "fsync"); }
 

@@ -75,6 +75,15 @@ class Locales {
   // The locale chosen by a byte of the input.
   locale_t pick(unsigned char choice) const { return locales_[choice % locales_.size()]; }
 
+  // Makes the chosen locale the calling thread's while it lives.
+  class Use {
+   public:
+    Use(const Locales& all, unsigned char choice) { uselocale(all.pick(choice)); }
+    Use(const Use&) = delete;
+    Use& operator=(const Use&) = delete;
+    ~Use() { uselocale(LC_GLOBAL_LOCALE); }
+  };
+
  private:
   std::vector<locale_t> locales_;
 };

@@ -94,18 +94,9 @@ void read_any(const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  locales();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  uselocale(locales().pick(data[0]));
-  if (data[1] & 1)
-    round_trip(data + 2, size - 2);
-  else
-    read_any(data + 2, size - 2);
-  uselocale(LC_GLOBAL_LOCALE);
+  const fuzz::Locales::Use in_locale(locales(), data[0]);
+  (data[1] & 1 ? round_trip : read_any)(data + 2, size - 2);
   return 0;
 }

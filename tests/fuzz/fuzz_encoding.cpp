@@ -45,15 +45,9 @@ void check(const std::string& bytes, std::size_t limit) {
 
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  locales();
-  return 0;
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
-  uselocale(locales().pick(data[0]));
+  const fuzz::Locales::Use in_locale(locales(), data[0]);
   check(std::string(reinterpret_cast<const char*>(data + 2), size - 2), data[1]);
-  uselocale(LC_GLOBAL_LOCALE);
   return 0;
 }
