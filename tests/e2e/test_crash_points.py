@@ -12,9 +12,11 @@ and writing it in place, which the program does when the file has other hard lin
 
 import os
 import re
+import shutil
+import subprocess
 import unittest
 
-from harness import MorvalenTestCase
+from harness import EXE, MorvalenTestCase
 
 CRASHPOINT = os.environ.get("MORVALEN_CRASHPOINT", "")
 
@@ -205,3 +207,64 @@ class FullDiskTest(CrashPointTestCase):
         self.assertEqual(self.read_ini(), old.encode())
         self.assert_folder_clean("after the full disk")
         self.assert_next_run_recovers(old, dates[0], "after the full disk")
+
+
+class RealFullDiskTest(CrashPointTestCase):
+    """The program folder on a small tmpfs filled up to the last page (where mounting is
+    allowed): the kernel's own full disk, no shim."""
+
+    def setUp(self):
+        super().setUp()
+        size = os.path.getsize(self.exe) + 64 * 1024
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", f"size={size},mode=755", "tmpfs",
+                                  self.dir], capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest(f"cannot mount a tmpfs here: {mounted.stderr.decode().strip()}")
+        self.mounted = True
+        shutil.copy2(EXE, self.exe)
+
+    def tearDown(self):
+        # The tmpfs goes first, so that the folder under it can be removed.
+        if getattr(self, "mounted", False):
+            subprocess.run(["umount", self.dir], check=True)
+        super().tearDown()
+
+    def fill(self):
+        fd = os.open(os.path.join(self.dir, "fill"), os.O_WRONLY | os.O_CREAT, 0o644)
+        try:
+            while os.write(fd, b"\0" * 4096) > 0:
+                pass
+        except OSError:
+            pass
+        finally:
+            os.close(fd)
+
+    def test_replacing_on_a_full_tmpfs_keeps_the_file_and_tells_the_user(self):
+        self.write_ini(OLD)
+        self.fill()
+        session = self.start()
+        boxes = self.answer_all(session)
+        self.assertEqual(session.exit_code, 0, session.output)
+        errors = [b.prompt for b in boxes if b.icon == "error"]
+        self.assertEqual(len(errors), 2, boxes)
+        self.assertTrue(all(e.startswith("Error while writing to ini-file: sDate='") for e in errors))
+        self.assertEqual(self.read_ini(), OLD.encode())
+        self.assertEqual(sorted(os.listdir(self.dir)), ["fill", "morvalen", "morvalen.ini"])
+        os.remove(os.path.join(self.dir, "fill"))
+        a_date = next_date(boxes[0])
+        self.assert_next_run_recovers(OLD, a_date, "after the tmpfs was full")
+
+    def test_writing_in_place_on_a_full_tmpfs_needs_no_new_room(self):
+        # The new bytes fit the page the old ones had: the write in place succeeds.
+        self.write_ini(OLD_SHORT)
+        self.link = os.path.join(self.dir, "link.ini")
+        os.link(self.ini, self.link)
+        self.fill()
+        session = self.start()
+        boxes = self.answer_all(session)
+        self.assertEqual(session.exit_code, 0, session.output)
+        self.assertFalse([b for b in boxes if b.icon == "error"], boxes)
+        dates = [next_date(b) for b in boxes if b.buttons == "[Yes/No/Cancel]"]
+        self.assertEqual(self.read_ini(),
+                         with_date(with_date(OLD_SHORT, "A", dates[0]), "B", dates[1]).encode())
+        self.assertTrue(os.path.samefile(self.ini, self.link))
