@@ -3,9 +3,18 @@
 # locales the tests use. Safe to run again: it installs only what is missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ python3 googletest libgtest-dev
+# The desktop dialogs build against GTK 3; their tests run them on Xvfb under a window
+# manager (openbox, xprop) and on a Wayland desktop without a screen (weston), press keys and
+# click with xdotool, read the clipboard with xclip and the windows through the accessibility
+# bus (dbus, at-spi2-core, python3-pyatspi), open a GTK window of their own (gir1.2-gtk-3.0),
+# set the clock with libfaketime and save screenshots with imagemagick. The Windows face runs
+# morvalen.exe under Wine on the same Xvfb. The checked builds use clang 14 with its
+# sanitizer and libFuzzer runtimes, and llvm-symbolizer for readable reports.
+packages=(cmake ninja-build g++ gcc pkg-config python3 googletest libgtest-dev
           g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 locales
-          clang-14 libclang-rt-14-dev llvm-14)  # sanitizer build, libFuzzer, symbolizer
+          libgtk-3-dev xvfb openbox x11-utils xdotool xclip imagemagick dbus-daemon at-spi2-core
+          python3-pyatspi gir1.2-gtk-3.0 weston libfaketime
+          clang-14 libclang-rt-14-dev llvm-14)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,12 +1,17 @@
-// Linux message boxes. A box is shown in the terminal when the program runs in one; without
-// a terminal (started from a desktop launcher or a scheduler, output captured) every box is
-// logged to standard error and answered the safe way: OK for a notice, Cancel for a
-// question, so that nothing is ever changed without an explicit Yes.
-//
-// Desktop dialogs are meant to join as a third kind; choose_kind is the one place that will
-// decide for them.
+// Linux message boxes, in one of three faces chosen once per run:
+// - a desktop dialog window, when a desktop display is reachable and the dialog module
+//   morvalen-gtk.so (beside the executable, or in ../lib/morvalen for a system install)
+//   loads and can open it; the module, and GTK with it, is loaded only when the first box
+//   or beep comes, so a run with nothing to say costs no GTK at all;
+// - else the terminal, when the program runs in one;
+// - else (a scheduler, output captured) every box is logged to standard error and answered
+//   the safe way: OK for a notice, Cancel for a question, so that nothing is ever changed
+//   without an explicit Yes.
+// Falling from one face to the next is silent. A user on a desktop who wants the terminal
+// boxes runs the program with DISPLAY and WAYLAND_DISPLAY unset.
 #include "platform/dialog.h"
 
+#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -16,13 +21,55 @@
 
 #include "base/box.h"
 #include "platform/encoding.h"
+#include "platform/gtk_module.h"
+#include "platform/program.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
 
-enum class Kind { terminal, headless };
+enum class Kind { desktop, terminal, headless };
+
+bool is_set(const char* name) {
+  const char* value = getenv(name);
+  return value && *value;
+}
+
+// The dialog module with its display open, or null. It is looked for beside the
+// executable first (a build or a private install), then where a system package puts it.
+const morvalen_gtk_entry* load_desktop() {
+  if (!is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY")) return nullptr;
+  std::string dir;
+  try {
+    dir = to_system(program_directory());
+  } catch (...) {
+    return nullptr;
+  }
+  for (const char* place : {"/", "/../lib/morvalen/"}) {
+    const std::string path = dir + place + MORVALEN_GTK_MODULE_FILE;
+    // Lazy binding, as for a program linked with GTK: binding all of GTK at once costs time.
+    void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    if (!module) continue;  // absent, or GTK itself is not installed
+    auto entry = reinterpret_cast<morvalen_gtk_entry_fn>(dlsym(module, MORVALEN_GTK_ENTRY));
+    if (!entry) {
+      dlclose(module);
+      continue;
+    }
+    const morvalen_gtk_entry* desktop = entry();
+    // A module whose GTK cannot reach the display stays loaded: GTK cannot be unloaded.
+    return desktop->open() ? desktop : nullptr;
+  }
+  return nullptr;
+}
+
+// The loaded module lives for the rest of the run, so it is kept here once found.
+const morvalen_gtk_entry* desktop() {
+  static const morvalen_gtk_entry* const loaded = load_desktop();
+  return loaded;
+}
 
 Kind choose_kind() {
+  if (desktop()) return Kind::desktop;
   // Only a user who can both see the question and type the answer gets asked.
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? Kind::terminal : Kind::headless;
 }
@@ -34,7 +81,8 @@ constexpr int kIdIgnore = 5;
 
 struct Button {
   int answer;
-  const char* word;  // typed in full or by its first letter, case ignored
+  const char* word;   // typed in full or by its first letter, case ignored
+  const char* label;  // on a desktop button, with its mnemonic
 };
 
 struct Buttons {
@@ -47,20 +95,20 @@ Buttons buttons_of(int style) {
   using namespace globals;
   switch (style & 0x0F) {
     case 1:
-      return {"[OK/Cancel] ", {{kIdOk, "ok"}, {kIdCancel, "cancel"}}, kIdCancel};
+      return {"[OK/Cancel] ", {{kIdOk, "ok", "_OK"}, {kIdCancel, "cancel", "_Cancel"}}, kIdCancel};
     case 2:
       return {"[Abort/Retry/Ignore] ",
-              {{kIdAbort, "abort"}, {kIdRetry, "retry"}, {kIdIgnore, "ignore"}},
+              {{kIdAbort, "abort", "_Abort"}, {kIdRetry, "retry", "_Retry"}, {kIdIgnore, "ignore", "_Ignore"}},
               kIdAbort};
     case 3:
-      return {"[Yes/No/Cancel] ", {{kIdYes, "yes"}, {kIdNo, "no"}, {kIdCancel, "cancel"}}, kIdCancel};
+      return {"[Yes/No/Cancel] ", {{kIdYes, "yes", "_Yes"}, {kIdNo, "no", "_No"}, {kIdCancel, "cancel", "_Cancel"}}, kIdCancel};
     case 4:
       // Leaving a question unanswered is never a Yes: like every question box, Cancel.
-      return {"[Yes/No] ", {{kIdYes, "yes"}, {kIdNo, "no"}}, kIdCancel};
+      return {"[Yes/No] ", {{kIdYes, "yes", "_Yes"}, {kIdNo, "no", "_No"}}, kIdCancel};
     case 5:
-      return {"[Retry/Cancel] ", {{kIdRetry, "retry"}, {kIdCancel, "cancel"}}, kIdCancel};
+      return {"[Retry/Cancel] ", {{kIdRetry, "retry", "_Retry"}, {kIdCancel, "cancel", "_Cancel"}}, kIdCancel};
     default:
-      return {"[OK] ", {{kIdOk, "ok"}}, kIdOk};
+      return {"[OK] ", {{kIdOk, "ok", "_OK"}}, kIdOk};
   }
 }
 
@@ -90,9 +138,8 @@ std::string title_line(int style, const std::optional<std::wstring>& title) {
   return line + "\n";
 }
 
-// The prompt with its CR LF line breaks as terminal line breaks; tabs stay tabs.
-std::string prompt_text(const std::wstring& prompt) {
-  const std::string bytes = to_system(prompt);
+// The text with its CR LF (or lone CR) line breaks as plain line breaks; tabs stay tabs.
+std::string plain_lines(const std::string& bytes) {
   std::string out;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     if (bytes[i] == '\r') {
@@ -102,7 +149,32 @@ std::string prompt_text(const std::wstring& prompt) {
       out += bytes[i];
     }
   }
-  return out + "\n";
+  return out;
+}
+
+std::string prompt_text(const std::wstring& prompt) { return plain_lines(to_system(prompt)) + "\n"; }
+
+// UTF-8 for the desktop, whatever the locale's character set. A byte the settings file
+// held that was no character in the locale (carried as U+DC80..U+DCFF) shows as U+FFFD.
+std::string utf8(const std::wstring& text) {
+  std::u32string points;
+  points.reserve(text.size());
+  for (wchar_t wc : text) {
+    auto c = static_cast<char32_t>(wc);
+    points += c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? U'\uFFFD' : c;
+  }
+  return utf8_bytes(points);
+}
+
+int ask_on_desktop(const std::wstring& prompt, int style, const std::optional<std::wstring>& title) {
+  const Buttons set = buttons_of(style);
+  std::vector<morvalen_gtk_button> buttons;
+  for (const Button& b : set.buttons) buttons.push_back({b.label, b.answer});
+  const std::string title_text = utf8(title ? *title : globals::kAppTitle);
+  const std::string text = plain_lines(utf8(prompt));
+  const morvalen_gtk_box box{title_text.c_str(), text.c_str(), icon_word(style), buttons.data(),
+                             static_cast<int>(buttons.size()), set.dismissed};
+  return desktop()->show(&box);
 }
 
 std::string trimmed_lower(const std::string& line) {
@@ -172,6 +244,7 @@ int show_message_box(const std::wstring& prompt, int style,
                      const std::optional<std::wstring>& title) {
   try {
     switch (choose_kind()) {
+      case Kind::desktop: return ask_on_desktop(prompt, style, title);
       case Kind::terminal: return ask_in_terminal(prompt, style, title);
       case Kind::headless: return answer_headless(prompt, style, title);
     }
@@ -182,7 +255,10 @@ int show_message_box(const std::wstring& prompt, int style,
 }
 
 void beep() {
-  if (choose_kind() == Kind::terminal) {
+  const Kind kind = choose_kind();
+  if (kind == Kind::desktop) {
+    desktop()->beep();
+  } else if (kind == Kind::terminal) {
     fputs("\a", stdout);
     fflush(stdout);
   }

@@ -26,7 +26,8 @@ std::string wait_for_file(const std::filesystem::path& p) {
       std::ifstream in(p, std::ios::binary);
       std::ostringstream s;
       s << in.rdbuf();
-      if (!s.str().empty()) return s.str();
+      // cmd.exe may still be writing: only a whole line is its trace.
+      if (!s.str().empty() && s.str().back() == '\n') return s.str();
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

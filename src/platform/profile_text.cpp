@@ -2,6 +2,7 @@
 
 #include "platform/encoding.h"
 #include "platform/profile_engine.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -66,28 +67,7 @@ std::string utf16le_file(const std::u16string& units) {
 
 // UTF-8 that also carries lone surrogates (as their three-byte form), so that any UTF-16
 // text survives the way there and back. The engine only looks at ASCII bytes in it.
-std::string to_utf8(const std::u32string& points) {
-  std::string out;
-  out.reserve(points.size());
-  for (const char32_t c : points) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+std::string to_utf8(const std::u32string& points) { return utf8_bytes(points); }
 
 // The inverse of to_utf8. It only ever reads what to_utf8 made, spliced by the engine at
 // ASCII bytes; a byte that starts no sequence is read as itself.

@@ -12,7 +12,6 @@ import pty
 import select
 import shutil
 import signal
-import subprocess
 import tempfile
 import termios
 import time
@@ -24,6 +23,16 @@ ANSWER_LINES = ("[OK] ", "[Yes/No] ", "[Yes/No/Cancel] ")
 TIMEOUT = 20
 # The exit code of a sanitizer finding in the checked build (tests/sanitize/options.cpp).
 SANITIZER_EXIT = 86
+
+
+def as_user(user, cmd, env):
+    """cmd run as user (a uid) when given. A preloaded library (the fake clock) is handed on
+    only to the program itself: loaded into setpriv, it would set up its state as root."""
+    if user is None:
+        return cmd
+    preloaded = [f"{k}={env.pop(k)}" for k in list(env)
+                 if k == "LD_PRELOAD" or k.startswith("FAKETIME") or k == "NO_FAKE_STAT"]
+    return ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", "env", *preloaded, *cmd]
 
 
 class Box:
@@ -53,12 +62,10 @@ class Session:
     def __init__(self, exe, args=(), env=None, cwd=None, user=None):
         self.boxes = []
         self.output = ""
-        cmd = [exe, *args]
-        if user is not None:
-            cmd = ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *cmd]
         full_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": cwd or "/tmp",
                     "LC_ALL": "C.UTF-8", "TERM": "dumb"}
         full_env.update(env or {})
+        cmd = as_user(user, [exe, *args], full_env)
         self.pid, self.fd = pty.fork()
         if self.pid == 0:  # child: a quiet terminal without echo or output translation
             try:
@@ -121,6 +128,9 @@ class Session:
                 self._buffer += data.decode("utf-8", "replace")
         os.kill(self.pid, signal.SIGKILL)
         raise AssertionError(f"program did not end; output: {self._buffer!r}")
+
+    def kill(self):
+        os.kill(self.pid, signal.SIGKILL)
 
     def answer(self, line):
         os.write(self.fd, (line + "\n").encode())
@@ -188,11 +198,6 @@ class MorvalenTestCase(unittest.TestCase):
         return boxes
 
 
-def short_date(day, fmt="%m/%d/%Y"):
-    """The short date of the C.UTF-8 locale (year in four digits), as older files hold it."""
-    return day.strftime(fmt)
-
-
 def today():
     return datetime.date.today()
 
@@ -210,17 +215,3 @@ def wait_for_file(path, lines=1, timeout=10):
         return []
     with open(path) as f:
         return f.read().splitlines()
-
-
-def wait_for_content(path, text, timeout=10):
-    """Waits until the file holds exactly text (a command has rewritten it)."""
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline:
-        try:
-            with open(path) as f:
-                if f.read() == text:
-                    break
-        except OSError:
-            pass
-        time.sleep(0.02)
-    time.sleep(0.1)

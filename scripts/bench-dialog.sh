@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# How fast Morvalen's first desktop dialog comes up, and that a run with nothing due stays
+# as cheap as before. Not a test: it prints figures and judges nothing.
+#
+#   bash scripts/bench-dialog.sh [RUNS]        (default 30 pairs)
+#
+# Under a private Xvfb server (and a session bus, as on a desktop), in pairs A B A B ...:
+#   1. start to dialog mapped: Morvalen with one due task, against bench/gtk-message.c, the
+#      least a GTK 3 program does to show one message dialog (goal: within 1.2x);
+#   2. a silent run (nothing due) of this tree's build, against the build of BASELINE_REF
+#      (default: main), made from `git archive` in a temporary folder.
+# The ratio is taken pair by pair, so that a machine whose speed drifts does not bias it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-30}
+baseline_ref=${BASELINE_REF:-main}
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+echo "== building: this tree, the yardstick, and $baseline_ref"
+cmake --preset linux >/dev/null
+cmake --build --preset linux --target morvalen morvalen_gtk >/dev/null
+cc -O2 -o "$work/gtk-message" bench/gtk-message.c $(pkg-config --cflags --libs gtk+-3.0)
+cc -O2 -o "$work/wait-mapped" bench/wait-mapped.c -lX11
+mkdir -p "$work/base-src"
+git archive "$baseline_ref" | tar -x -C "$work/base-src"
+cmake -S "$work/base-src" -B "$work/base-build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DMORVALEN_BUILD_TESTS=OFF >/dev/null
+cmake --build "$work/base-build" --target morvalen >/dev/null
+
+# Program folders: one due task for the dialog; nothing due for the silent runs.
+mkdir -p "$work/due" "$work/silent" "$work/base"
+cp build/linux/morvalen build/linux/morvalen-gtk.so "$work/due/"
+printf '[Backup]\nDateType=day\n' >"$work/due/morvalen.ini"
+cp build/linux/morvalen build/linux/morvalen-gtk.so "$work/silent/"
+cp "$work/base-build/morvalen" "$work/base/"
+for d in silent base; do printf '[Later]\nDateType=day\nDateRemind=2099-01-01\n' >"$work/$d/morvalen.ini"; done
+
+mkfifo "$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
+read -r -t 10 number <"$work/display"
+export DISPLAY=":$number"
+
+cat >"$work/pairs.py" <<'EOF'
+import statistics, subprocess, sys, time
+
+runs, work = int(sys.argv[1]), sys.argv[2]
+
+def mapped(cmd):
+    out = subprocess.run([f"{work}/wait-mapped", *cmd], capture_output=True, text=True)
+    if out.returncode:
+        raise SystemExit(f"wait-mapped {cmd[0]}: {out.stderr.strip()}")
+    return float(out.stdout)
+
+def whole(cmd):
+    start = time.perf_counter()
+    subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
+    return (time.perf_counter() - start) * 1e3
+
+def pairs(title, a_name, a, b_name, b, measure):
+    measure(a), measure(b)  # warm-up: caches, the accessibility bus
+    a_times, b_times, ratios = [], [], []
+    for _ in range(runs):
+        ta, tb = measure(a), measure(b)
+        a_times.append(ta), b_times.append(tb), ratios.append(ta / tb)
+    def row(name, values):
+        return f"  {name:<28} median {statistics.median(values):8.2f}   min {min(values):8.2f}   max {max(values):8.2f}"
+    print(f"{title} ({runs} pairs, ms)")
+    print(row(a_name, a_times))
+    print(row(b_name, b_times))
+    print(f"  {'ratio A/B, pair by pair':<28} median {statistics.median(ratios):8.3f}   min {min(ratios):8.3f}   max {max(ratios):8.3f}")
+
+pairs("start to dialog mapped", "A morvalen, one due task", [f"{work}/due/morvalen"],
+      "B minimal GTK 3 dialog", [f"{work}/gtk-message"], mapped)
+pairs("silent run, start to end", "A this build", [f"{work}/silent/morvalen"],
+      "B baseline build", [f"{work}/base/morvalen"], whole)
+EOF
+
+echo "== measuring on $DISPLAY"
+if command -v dbus-run-session >/dev/null; then
+  # The bus and the accessibility services it starts get no display (they would outlive
+  # it and complain), and what they say about their start is left out.
+  env -u DISPLAY dbus-run-session -- env DISPLAY="$DISPLAY" python3 "$work/pairs.py" "$runs" "$work" \
+    2> >(grep -v -e "^dbus-daemon" -e "^SpiRegistry" >&2)
+else
+  python3 "$work/pairs.py" "$runs" "$work"
+fi

@@ -1,0 +1,13 @@
+// The UTF-8 form of code points, for the texts that leave the program as UTF-8 whatever the
+// locale (desktop dialogs, the lossless form of a UTF-16 settings file).
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// Each code point in its one- to four-byte UTF-8 form. Lone surrogates are encoded like any
+// other point (three bytes); a caller that needs valid UTF-8 replaces them first. Never fails.
+std::string utf8_bytes(const std::u32string& points);
+
+}  // namespace platform

@@ -1,0 +1,384 @@
+"""The desktop face: the real Linux program with its GTK dialogs on a private X server.
+
+A round starts an Xvfb server with a window manager (openbox) on it, a session bus (on which
+the accessibility bus is started the way a desktop starts it) and desktop_probe.py. Each run starts the program with that display
+and answers its boxes the way a user does: real key presses and mouse clicks through XTEST
+(xdotool), and the close button as the window manager presses it (WM_DELETE_WINDOW). Each box is read back from the window:
+title, text and buttons from the box's own Ctrl+C copy (read with xclip), checked against
+the title and buttons the accessibility interface reports, and the icon kind from there.
+The bell is heard through the X keyboard extension. Every box must come up on top of the
+other windows with the keyboard focus, without being clicked first.
+
+Answers: "yes", "no", "cancel", "ok" click that button; "enter" and "escape" press the key;
+"close" closes the window. Desktop only: "key:<keys>" presses the keys given in xdotool's
+notation, e.g. "key:n", "key:alt+y" or "key:Tab space". An answer with a callable `before`
+attribute has it called first (to wait for a started command, say). Screenshots are named
+after `label` when the caller sets it (a scenario's name).
+"""
+
+import json
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+TIMEOUT = 20
+RULE = "---------------------------"
+FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
+TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xclip", "dbus-daemon", "setpriv")
+PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "desktop_probe.py")
+
+
+class Box:
+    def __init__(self, title, text, icon, buttons, beeped, copy=None, window=None):
+        self.title, self.text, self.icon, self.buttons, self.beeped = title, text, icon, buttons, beeped
+        self.copy = copy  # the box's Ctrl+C text as it arrived on the clipboard
+        self.window = window  # what the window manager was told: see DesktopFace._window_facts
+
+    def __repr__(self):
+        return f"Box({self.title!r}, {self.icon!r}, {self.buttons!r}, {self.text!r}, beeped={self.beeped})"
+
+
+class RunResult:
+    def __init__(self, boxes, exit_code, output):
+        self.boxes, self.exit_code, self.output = boxes, exit_code, output
+
+
+def parse_copy(copy):
+    """Title, text and buttons of a box from its Ctrl+C copy (layout in dialog_gtk.c)."""
+    lines = copy.split("\n")
+    if len(lines) < 8 or lines[0] != RULE or lines[2] != RULE or lines[-4] != RULE or lines[-2] != RULE \
+            or lines[-1] != "":
+        raise AssertionError(f"the copy of the box is not in its layout: {copy!r}")
+    return lines[1], "\n".join(lines[3:-4]), tuple(lines[-3].split("   "))
+
+
+def probe_python():
+    """A Python that has the accessibility bindings (the system's, where the package is)."""
+    for candidate in ("/usr/bin/python3", sys.executable):
+        if candidate and os.path.exists(candidate) and subprocess.run(
+                [candidate, "-c", "import pyatspi"], capture_output=True).returncode == 0:
+            return candidate
+    return None
+
+
+def as_user(cmd, user):
+    if user is None:
+        return cmd
+    return ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", *cmd]
+
+
+class _Bus:
+    """A session bus and a probe on it, for the program runs of one user."""
+
+    def __init__(self, display, python, user, home):
+        # The bus is given no display: the accessibility bus it starts would advertise itself
+        # on the display, where every user's programs would find it, and only its owner may
+        # use it. Found through each user's session bus, it stays that user's.
+        env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home}
+        self.daemon = subprocess.Popen(as_user(["dbus-daemon", "--session", "--nofork", "--print-address=1"], user),
+                                       stdout=subprocess.PIPE, stdin=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env,
+                                       start_new_session=True, text=True)
+        self.address = self.daemon.stdout.readline().strip()
+        if not self.address:
+            raise RuntimeError("the session bus did not start")
+        env.update(DBUS_SESSION_BUS_ADDRESS=self.address, DISPLAY=display)
+        self.probe_log = tempfile.TemporaryFile()
+        self.probe = subprocess.Popen(as_user([python, PROBE], user), stdin=subprocess.PIPE,
+                                      stdout=subprocess.PIPE, stderr=self.probe_log, env=env, text=True,
+                                      start_new_session=True)
+        if json.loads(self.probe.stdout.readline() or "{}").get("ready") is not True:
+            raise RuntimeError("the desktop probe did not start")
+
+    def ask(self, **request):
+        self.probe.stdin.write(json.dumps(request) + "\n")
+        self.probe.stdin.flush()
+        reply = self.probe.stdout.readline()
+        if not reply:
+            self.probe_log.seek(0)
+            raise RuntimeError(f"the desktop probe ended ({self.probe.wait()}): "
+                               + self.probe_log.read().decode("utf-8", "replace"))
+        return json.loads(reply)
+
+    def stop(self):
+        for proc in (self.probe, self.daemon):
+            # The bus's own group holds the accessibility services it started.
+            try:
+                os.killpg(proc.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+            try:
+                proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                os.killpg(proc.pid, signal.SIGKILL)
+                proc.wait()
+        for stream in (self.probe.stdin, self.probe.stdout, self.daemon.stdout, self.probe_log):
+            stream.close()
+
+
+class DesktopFace:
+    name = "desktop"
+
+    def __init__(self):
+        self.exe = os.environ.get("MORVALEN_EXE", "")
+        self.module = os.environ.get("MORVALEN_GTK_MODULE", "")
+        self.screenshot_dir = os.environ.get("MORVALEN_SCREENSHOTS") or None
+        self._xvfb = None
+        self._wm = None
+        self._buses = {}
+        self._shots = 0
+        self.label = None
+
+    # -- the round
+
+    def available(self):
+        for var, path in (("MORVALEN_EXE", self.exe), ("MORVALEN_GTK_MODULE", self.module)):
+            if not path or not os.path.exists(path):
+                return False, f"{var} must name the built file"
+        missing = [tool for tool in TOOLS if not shutil.which(tool)]
+        if self.screenshot_dir and not shutil.which("import"):
+            missing.append("import (imagemagick)")
+        if missing:
+            return False, "missing: " + ", ".join(missing)
+        if not probe_python():
+            return False, "no Python with pyatspi (python3-pyatspi)"
+        return True, ""
+
+    def start_round(self):
+        self._home = tempfile.mkdtemp(prefix="morvalen-desktop-")
+        os.chmod(self._home, 0o755)
+        read_fd, write_fd = os.pipe()
+        self._xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24",
+                                       "-nolisten", "tcp", "-noreset"], pass_fds=(write_fd,), stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                      start_new_session=True)
+        os.close(write_fd)
+        with os.fdopen(read_fd) as f:
+            number = f.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = f":{number}"
+        self._wm = subprocess.Popen(["openbox", "--sm-disable"], env={**os.environ, "DISPLAY": self.display},
+                                    stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                    stderr=subprocess.DEVNULL, start_new_session=True)
+        self._wait(lambda: "window id" in self._root_property("_NET_SUPPORTING_WM_CHECK"),
+                   "the window manager did not start")
+        self._python = probe_python()
+        if self.screenshot_dir:
+            os.makedirs(self.screenshot_dir, exist_ok=True)
+
+    def end_round(self):
+        for bus in self._buses.values():
+            bus.stop()
+        self._buses = {}
+        if self._wm:
+            self._wm.terminate()
+            self._wm.wait(timeout=10)
+            self._wm = None
+        if self._xvfb:
+            self._xvfb.terminate()
+            self._xvfb.wait(timeout=10)
+            self._xvfb = None
+        shutil.rmtree(self._home, ignore_errors=True)
+
+    def install(self, program_dir):
+        shutil.copy2(self.exe, os.path.join(program_dir, "morvalen"))
+        shutil.copy2(self.module, os.path.join(program_dir, "morvalen-gtk.so"))
+
+    @staticmethod
+    def format_date(value, with_time=False):
+        """The Linux build's date: ISO 8601, with the time for hour tasks."""
+        text = value.strftime("%Y-%m-%d")
+        if with_time:
+            text += value.strftime(" %H:%M")
+        return text
+
+    def desktop_env(self):
+        """The environment of another program on this round's desktop (display, session bus)."""
+        return {**os.environ, "DISPLAY": self.display, "DBUS_SESSION_BUS_ADDRESS": self._bus(None).address}
+
+    def probe(self, **request):
+        """Asks desktop_probe.py on this round's bus (for programs not started by run())."""
+        return self._bus(None).ask(**request)
+
+    # -- one run
+
+    def _bus(self, user):
+        if user not in self._buses:
+            self._buses[user] = _Bus(self.display, self._python, user, self._home)
+        return self._buses[user]
+
+    def _x(self, *args, check=True):
+        result = subprocess.run(["xdotool", *args], capture_output=True, text=True,
+                                env={**os.environ, "DISPLAY": self.display})
+        if check and result.returncode != 0:
+            raise AssertionError(f"xdotool {' '.join(args)} failed: {result.stderr}")
+        return result.stdout
+
+    def _root_property(self, name):
+        result = subprocess.run(["xprop", "-root", name], capture_output=True, text=True,
+                                env={**os.environ, "DISPLAY": self.display})
+        return result.stdout
+
+    def _windows(self, pid):
+        return set(self._x("search", "--onlyvisible", "--pid", str(pid), check=False).split())
+
+    def run(self, program_dir, answers, args=(), clock=None, env=None, user=None, cwd=None):
+        bus = self._bus(user)
+        full_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": cwd or program_dir,
+                    "LC_ALL": "C.UTF-8", "DISPLAY": self.display,
+                    "DBUS_SESSION_BUS_ADDRESS": bus.address}
+        full_env.update(env or {})
+        cmd = [os.path.join(program_dir, "morvalen"), *args]
+        if clock is not None:
+            # Set after the change of user: the clock library shares its state with the
+            # processes it starts, and a program of another user could not open it.
+            cmd = ["env", f"LD_PRELOAD={FAKETIME_LIB}", clock.strftime("FAKETIME=@%Y-%m-%d %H:%M:%S"),
+                   "FAKETIME_DONT_FAKE_MONOTONIC=1", "NO_FAKE_STAT=1", *cmd]
+        with tempfile.TemporaryFile() as log:
+            proc = subprocess.Popen(as_user(cmd, user), cwd=cwd or program_dir, env=full_env,
+                                    stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
+            boxes, answers = [], list(answers)
+            bus.ask(op="bells")  # forget the bells of earlier runs
+            try:
+                while True:
+                    window = self._next_window(proc)
+                    if window is None:
+                        break
+                    box = self._read_box(proc, window, bus)
+                    boxes.append(box)
+                    if not answers:
+                        raise AssertionError(f"unexpected box {box!r}; boxes so far {boxes[:-1]!r}")
+                    self._answer(proc, window, answers.pop(0), bus)
+                exit_code = proc.wait(timeout=TIMEOUT)
+            finally:
+                if proc.poll() is None:
+                    os.killpg(proc.pid, signal.SIGKILL)
+                    proc.wait()
+            log.seek(0)
+            return RunResult(boxes, exit_code, log.read().decode("utf-8", "replace"))
+
+    def _next_window(self, proc):
+        """The program's next mapped dialog window, or None once it has ended."""
+        deadline = time.monotonic() + TIMEOUT
+        while time.monotonic() < deadline:
+            windows = self._windows(proc.pid)
+            if windows:
+                return int(sorted(windows)[0])
+            if proc.poll() is not None:
+                return None
+            time.sleep(0.02)
+        raise AssertionError(f"neither a box nor the end within {TIMEOUT}s")
+
+    def _read_box(self, proc, window, bus):
+        deadline = time.monotonic() + TIMEOUT
+        seen = {}
+        while not seen.get("buttons"):
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the accessibility interface never showed the box of window {window}")
+            time.sleep(0.02)
+            seen = bus.ask(op="box", pid=proc.pid)
+        # The box must take the keyboard itself: the user types into it without clicking.
+        while int(self._x("getwindowfocus", check=False).strip() or 0) != window:
+            if time.monotonic() > deadline:
+                raise AssertionError(f"box {seen['title']!r} did not take the keyboard focus")
+            time.sleep(0.02)
+        stacking = re.findall(r"0x[0-9a-f]+", self._root_property("_NET_CLIENT_LIST_STACKING"))
+        if not stacking or int(stacking[-1], 16) != window:
+            raise AssertionError(f"box {seen['title']!r} is not on top of the other windows")
+        beeped = bus.ask(op="bells")["bells"] > 0
+        if self.screenshot_dir:
+            self._shots += 1
+            name = re.sub(r"[^A-Za-z0-9]+", "-", seen["title"]).strip("-")
+            path = os.path.join(self.screenshot_dir,
+                                f"desktop-{self.label or os.getpid()}-{self._shots:03d}-{name}.png")
+            subprocess.run(["import", "-silent", "-frame", "-window", str(window), path], check=True,
+                           env={**os.environ, "DISPLAY": self.display})
+        copy = self._copy(window)
+        title, text, buttons = parse_copy(copy)
+        names = tuple(name for name, _, _ in seen["buttons"])
+        if (title, buttons) != (seen["title"], names):
+            raise AssertionError(f"the copy ({title!r}, {buttons!r}) differs from the window "
+                                 f"({seen['title']!r}, {names!r})")
+        return Box(title, text, seen["icon"], buttons, beeped, copy, self._window_facts(window))
+
+    def _window_facts(self, window):
+        """Whether the window asked to be modal and kept above, cannot be resized, and sits in
+        the middle of the screen."""
+        env = {**os.environ, "DISPLAY": self.display}
+        props = subprocess.run(["xprop", "-id", str(window), "_NET_WM_STATE", "WM_NORMAL_HINTS"],
+                               capture_output=True, text=True, env=env).stdout
+        sizes = dict((kind, (w, h)) for kind, w, h in
+                     re.findall(r"program specified (minimum|maximum) size: (\d+) by (\d+)", props))
+        info = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True, env=env).stdout
+        number = lambda label: int(re.search(label + r":\s+(-?\d+)", info).group(1))
+        screen = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True, text=True,
+                                env=env).stdout.split()
+        centre_x = number("Absolute upper-left X") + number("Width") / 2
+        centre_y = number("Absolute upper-left Y") + number("Height") / 2
+        return {
+            "modal": "_NET_WM_STATE_MODAL" in props,
+            "above": "_NET_WM_STATE_ABOVE" in props,
+            "fixed_size": "minimum" in sizes and sizes.get("minimum") == sizes.get("maximum"),
+            # within the height of a title bar of the middle
+            "centred": abs(centre_x - int(screen[0]) / 2) <= 40 and abs(centre_y - int(screen[1]) / 2) <= 40,
+        }
+
+    @staticmethod
+    def _wait(condition, failure):
+        deadline = time.monotonic() + TIMEOUT
+        while not condition():
+            if time.monotonic() > deadline:
+                raise AssertionError(failure)
+            time.sleep(0.02)
+
+    def _copy(self, window):
+        """Presses Ctrl+C in the box and reads what it put on the clipboard."""
+        env = {**os.environ, "DISPLAY": self.display}
+        marker = f"no copy yet {time.monotonic()}"
+        holder = subprocess.Popen(["xclip", "-quiet", "-selection", "clipboard", "-i"], stdin=subprocess.PIPE,
+                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, env=env, text=True)
+        holder.stdin.write(marker)
+        holder.stdin.close()
+        try:
+            # Only once the marker holds the clipboard can a copy not lose the race to it.
+            self._wait(lambda: self._clipboard(env) == marker, "the clipboard never held the marker")
+            self._x("key", "ctrl+c")
+            self._wait(lambda: self._clipboard(env) not in (marker, None), "Ctrl+C put nothing on the clipboard")
+            return self._clipboard(env)
+        finally:
+            if holder.poll() is None:
+                holder.kill()
+            holder.wait()
+
+    @staticmethod
+    def _clipboard(env):
+        result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, env=env)
+        return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
+
+    def _answer(self, proc, window, answer, bus):
+        before = getattr(answer, "before", None)
+        if callable(before):
+            before()
+        if answer in ("yes", "no", "cancel", "ok"):
+            buttons = bus.ask(op="box", pid=proc.pid).get("buttons", [])
+            where = [(x, y) for name, x, y in buttons if name.lower() == answer]
+            if not where:
+                raise AssertionError(f"no button {answer!r} to click")
+            self._x("mousemove", str(where[0][0]), str(where[0][1]))
+            self._x("click", "1")
+        elif answer == "enter":
+            self._x("key", "Return")
+        elif answer == "escape":
+            self._x("key", "Escape")
+        elif answer == "close":
+            bus.ask(op="close", window=window)
+        elif answer.startswith("key:"):
+            self._x("key", *answer[4:].split())
+        else:
+            raise ValueError(f"unknown answer {answer!r}")
+        self._wait(lambda: str(window) not in self._windows(proc.pid), f"the box stayed open after {answer!r}")

@@ -1,0 +1,297 @@
+"""The Windows face: the real morvalen.exe under Wine on Xvfb.
+
+A test-only reader (win32/msgbox_reader.cpp, built by the windows preset) runs in the same
+Wine prefix and reports each message box: its title, text, buttons and icon. Answers are real
+key presses sent to the box's own X window (its mnemonic letter, Escape, Enter, Alt+F4) or a
+click on a button without a mnemonic. The clock is set with libfaketime in LD_PRELOAD; the
+wineserver and the reader run on the real clock. A run as another user gets a prefix of its
+own, cloned from the round's prefix.
+"""
+
+import json
+import os
+import re
+import select
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+from face_terminal import fake_clock_env, faketime_library
+from harness import as_user
+
+WIN_EXE = os.environ.get("MORVALEN_WIN_EXE", "")
+READER = os.environ.get("MORVALEN_WIN_READER", "")
+WINE = shutil.which("wine64") or "/usr/lib/wine/wine64"
+TIMEOUT = 30
+# How long a box may stay after its answer before the answer counts as ignored.
+IGNORED_AFTER = 3.0
+KEYS = {"escape": "Escape", "enter": "Return", "close": "alt+F4"}
+BUTTON_INDEX = {3: {"yes": 0, "no": 1, "cancel": 2}, 2: {"yes": 0, "no": 1}, 1: {"ok": 0}}
+
+
+class Box:
+    def __init__(self, raw):
+        self.raw = raw
+        self.title = raw["title"].replace("\r\n", "\n")
+        self.text = (raw["text"] or "").replace("\r\n", "\n")
+        self.icon = raw["icon"]
+        self.buttons = tuple(b["text"].replace("&", "") for b in raw["buttons"])
+        self.beeped = None  # a beep under Wine leaves no trace to read
+
+    def __repr__(self):
+        return f"Box({self.title!r}, {self.text!r}, {self.icon!r}, {self.buttons!r})"
+
+
+class RunResult:
+    def __init__(self, boxes, exit_code):
+        self.boxes, self.exit_code = boxes, exit_code
+
+
+class Prefix:
+    """One Wine prefix for one user, with its wineserver kept alive by the running reader."""
+
+    def __init__(self, path, display, home, user=None):
+        self.path, self.user = path, user
+        self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home,
+                    "WINEPREFIX": path, "WINEDEBUG": "-all", "DISPLAY": display,
+                    "WINEDLLOVERRIDES": "mscoree,mshtml=", "LC_ALL": "en_US.UTF-8"}
+        self.reader = None
+
+    def create(self):
+        self.wine("wineboot", "-i")
+        self.configure()
+
+    def configure(self):
+        # Without a window manager, Wine would wait two seconds for one to withdraw every
+        # window it hides; windows it does not hand to a window manager are hidden at once.
+        self.wine("reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed", "/d", "N", "/f")
+
+    def wine(self, *args):
+        subprocess.run(as_user(self.user, [WINE, *args], {}), env=self.env, check=True,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=180)
+
+    def clone_for(self, user, path, home):
+        """A prefix of user's own, made of hard links to this one (the registry copied)."""
+        def link(source, target):
+            try:
+                os.link(source, target)
+            except FileNotFoundError:
+                pass  # the running server's scratch files (reg*.tmp) come and go meanwhile
+
+        # The running server of this prefix lives in "wineserver" and saves the registry
+        # through temporary files: neither belongs in the clone.
+        shutil.copytree(self.path, path, symlinks=True, copy_function=link,
+                        ignore=lambda folder, names: [
+                            n for n in names if folder == self.path and
+                            (n == "wineserver" or n.endswith(".tmp"))])
+        for name in os.listdir(path):
+            if name.endswith(".reg"):
+                os.unlink(os.path.join(path, name))
+                shutil.copy2(os.path.join(self.path, name), os.path.join(path, name))
+        subprocess.run(["chown", "-R", f"{user}:{user}", path, home], check=True)
+        clone = Prefix(path, self.env["DISPLAY"], home, user)
+        clone.configure()  # the registry on disk may not hold it yet
+        return clone
+
+    def start(self):
+        # Started without the fake clock, so the wineserver it brings up keeps the real one.
+        self.reader = subprocess.Popen(as_user(self.user, [WINE, READER], {}), env=self.env,
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                       stderr=subprocess.DEVNULL, cwd=self.env["HOME"])
+        self.next_box(0, 0, timeout=120)  # waits until Wine is up
+
+    def focus(self, hwnd):
+        if not self.ask(f"focus {hwnd}")["focused"]:
+            raise AssertionError(f"box {hwnd} could not be brought to the foreground")
+
+    def next_box(self, last, ms, timeout=TIMEOUT):
+        return self.ask(f"next {last} {ms}", timeout)
+
+    def ask(self, command, timeout=TIMEOUT):
+        self.reader.stdin.write(f"{command}\n".encode())
+        self.reader.stdin.flush()
+        deadline = time.monotonic() + timeout
+        while True:
+            ready, _, _ = select.select([self.reader.stdout], [], [], deadline - time.monotonic())
+            line = self.reader.stdout.readline() if ready else b""
+            if not line:
+                raise AssertionError("the message box reader did not answer")
+            if line.startswith(b"{"):  # Wine may say something of its own first
+                return json.loads(line)
+
+    def stop(self):
+        if self.reader:
+            try:
+                self.reader.stdin.close()
+                self.reader.wait(timeout=10)
+            except (OSError, subprocess.TimeoutExpired):
+                self.reader.kill()
+        subprocess.run(as_user(self.user, ["wineserver", "-k"], {}), env=self.env,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+
+def xdotool(display, *args):
+    subprocess.run(["xdotool", *args], check=True, timeout=10, stdout=subprocess.DEVNULL,
+                   env=dict(os.environ, DISPLAY=display))
+
+
+class WindowsFace:
+    name = "windows"
+
+    def __init__(self):
+        self.screenshot_dir = os.environ.get("MORVALEN_SCREENSHOTS") or None
+        self.label = "box"
+        self.shots = 0
+        self.root = self.xvfb = self.display = None
+        self.prefixes = {}
+
+    def available(self):
+        for what, path in (("MORVALEN_WIN_EXE", WIN_EXE), ("MORVALEN_WIN_READER", READER)):
+            if not path or not os.path.exists(path):
+                return False, f"{what} does not name a built file"
+        for tool in ("Xvfb", "xdotool", "setpriv", "wineserver"):
+            if not shutil.which(tool):
+                return False, f"{tool} is not installed"
+        if not os.path.exists(WINE):
+            return False, "wine64 is not installed"
+        if not faketime_library():
+            return False, "libfaketime is not installed"
+        if self.screenshot_dir and not shutil.which("import"):
+            return False, "screenshots need ImageMagick's import"
+        return True, ""
+
+    def start_round(self):
+        try:
+            self._start_round()
+        except BaseException:
+            self.end_round()
+            raise
+
+    def _start_round(self):
+        self.root = tempfile.mkdtemp(prefix="morvalen-wine-")
+        os.chmod(self.root, 0o755)
+        read, write = os.pipe()
+        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
+                                      "1280x1024x24", "-nolisten", "tcp"], pass_fds=(write,),
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        number = b""
+        while not number.endswith(b"\n"):
+            chunk = os.read(read, 16)
+            if not chunk:
+                raise AssertionError("Xvfb did not start")
+            number += chunk
+        os.close(read)
+        self.display = ":" + number.decode().strip()
+        home = os.path.join(self.root, "home")
+        os.mkdir(home)
+        prefix = self.prefixes[None] = Prefix(os.path.join(self.root, "prefix"), self.display, home)
+        prefix.create()
+        prefix.start()
+        if self.screenshot_dir:
+            os.makedirs(self.screenshot_dir, exist_ok=True)
+
+    def end_round(self):
+        for prefix in self.prefixes.values():
+            prefix.stop()
+        self.prefixes = {}
+        if self.xvfb:
+            self.xvfb.terminate()
+            self.xvfb.wait(timeout=10)
+        if self.root:
+            shutil.rmtree(self.root, ignore_errors=True)
+
+    def prefix_for(self, user):
+        if user not in self.prefixes:
+            home = os.path.join(self.root, f"home-{user}")
+            os.mkdir(home)
+            prefix = self.prefixes[user] = self.prefixes[None].clone_for(
+                user, os.path.join(self.root, f"prefix-{user}"), home)
+            prefix.start()
+        return self.prefixes[user]
+
+    def install(self, program_dir, exe_name="morvalen"):
+        shutil.copy2(WIN_EXE, os.path.join(program_dir, exe_name + ".exe"))
+
+    @staticmethod
+    def format_date(value, with_time=False, locale=None):
+        """Wine's short dates: en-US M/d/yyyy, German d.M.yyyy; hour tasks add HH:MM."""
+        if locale and locale.startswith("de_"):
+            text = f"{value.day}.{value.month}.{value.year}"
+        else:
+            text = f"{value.month}/{value.day}/{value.year}"
+        return text + value.strftime(" %H:%M") if with_time else text
+
+    @staticmethod
+    def format_path(path):
+        return "Z:" + path.replace("/", "\\")
+
+    def run(self, program_dir, answers, args=(), clock=None, env=None, user=None, cwd=None,
+            exe_name="morvalen"):
+        prefix = self.prefix_for(user)
+        full_env = {**prefix.env, **fake_clock_env(clock), **(env or {})}
+        exe = os.path.join(program_dir, exe_name + ".exe")
+        cmd = as_user(user, [WINE, exe, *args], full_env)
+        proc = subprocess.Popen(cmd, env=full_env, cwd=cwd or program_dir,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+        answers = list(answers)
+        boxes, last, answered_at = [], None, 0.0
+        deadline = time.monotonic() + TIMEOUT
+        try:
+            while True:
+                reply = prefix.next_box(last["hwnd"] if last else 0, 150)
+                box = reply.get("box")
+                if box is None and reply["alive"] and time.monotonic() - answered_at > IGNORED_AFTER:
+                    box = last  # the answer was ignored: the same box is still asking
+                if box is not None:
+                    boxes.append(Box(box))
+                    self._screenshot(box)
+                    if not answers:
+                        raise AssertionError(f"unexpected box {boxes[-1]!r}; boxes so far {boxes[:-1]!r}")
+                    self._answer(prefix, box, answers.pop(0))
+                    last, answered_at = box, time.monotonic()
+                elif proc.poll() is not None and not reply["alive"]:
+                    break
+                if time.monotonic() > deadline:
+                    raise AssertionError(f"the run did not end within {TIMEOUT}s; boxes {boxes!r}")
+        except BaseException:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+            raise
+        return RunResult(boxes, proc.returncode)
+
+    def _answer(self, prefix, box, token):
+        if getattr(token, "before", None):
+            token.before()
+        xid = str(box["xid"])
+        # Keys go to the box's own X window, once Wine has made it the active window too
+        # (a started console program may have taken the foreground meanwhile).
+        prefix.focus(box["hwnd"])
+        if token in KEYS:
+            xdotool(self.display, "windowfocus", "--sync", xid)
+            xdotool(self.display, "key", KEYS[token])
+            return
+        index = BUTTON_INDEX.get(len(box["buttons"]), {}).get(token)
+        if index is None:
+            raise AssertionError(f"no button for {token!r} in {box['buttons']!r}")
+        button = box["buttons"][index]
+        mnemonic = re.search(r"&(\w)", button["text"])
+        if mnemonic:
+            xdotool(self.display, "windowfocus", "--sync", xid)
+            xdotool(self.display, "key", mnemonic.group(1).lower())
+        else:
+            xdotool(self.display, "mousemove", str(button["x"]), str(button["y"]), "click", "1")
+
+    def _screenshot(self, box):
+        if not self.screenshot_dir:
+            return
+        # The reader reports a box once it is readable; its text may still be painting.
+        time.sleep(0.3)
+        self.shots += 1
+        name = re.sub(r"[^A-Za-z0-9]+", "-", f"{self.label}-{box['title']}").strip("-")
+        path = os.path.join(self.screenshot_dir, f"windows-{self.shots:03d}-{name}.png")
+        subprocess.run(["import", "-display", self.display, "-window", str(box["xid"]), path],
+                       check=True, timeout=20)

@@ -1,0 +1,19 @@
+/* Preloaded into a run of the program by the end-to-end tests: when the process ends, it
+ * copies /proc/self/maps (the files mapped into it at that moment) to the file named by
+ * MORVALEN_MAPS_OUT, so a test can see which libraries the run loaded. */
+#include <stdio.h>
+#include <stdlib.h>
+
+__attribute__((destructor)) static void copy_maps(void) {
+  const char* out = getenv("MORVALEN_MAPS_OUT");
+  if (!out) return;
+  FILE* from = fopen("/proc/self/maps", "r");
+  FILE* to = fopen(out, "w");
+  if (from && to) {
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, from)) > 0) fwrite(buffer, 1, n, to);
+  }
+  if (from) fclose(from);
+  if (to) fclose(to);
+}

@@ -1,0 +1,356 @@
+"""The end-to-end scenarios as data, played by every face (terminal, desktop, Windows).
+
+A scenario is a settings file, a clock, the arguments and the answers given, the boxes
+expected in order (title, exact text, icon kind, buttons, beep) and the settings file
+expected afterwards. Texts hold placeholders that each face fills in its own way:
+
+  {day+1}, {day-3}, {month+1}   a date relative to the scenario's clock, in the face's form
+  {hour+3}                      a date and time relative to the clock
+  {dir}, {cwd}, {ini}           the program directory, the working directory, the settings
+                                path, as the program shows paths ({dir:sig.dat}: a file there)
+  {command:NAME}                a task command from COMMANDS for the face's platform
+
+Where a face rightly behaves otherwise, `differs` holds a Differ per face name: the fields it
+replaces and the reason. Setup that is more than data is a declared fixture (FIXTURES).
+
+An answer token may carry a step to take before it is given (Token.before, for instance
+waiting for a started command to write its file); faces call it right before answering.
+"""
+
+import dataclasses
+import datetime
+import os
+import time
+
+CLOCK = datetime.datetime(2026, 5, 13, 10, 0, 0)
+GERMAN = "de_DE.UTF-8"
+
+PROMPT_ANSWERS = ("Yes\tstart task and reset date\nNo\tdon't start task, but reset date\n"
+                  "Cancel\tabort without any action")
+YES_NO_CANCEL = ("Yes", "No", "Cancel")
+YES_NO = ("Yes", "No")
+OK = ("OK",)
+# The window faces cannot type the end of input: the window's close button answers one box.
+NO_END_OF_INPUT = ("a window has no end of input; its close button dismisses one box at a time, "
+                   "so each box gets its own close")
+# Wine's WritePrivateProfileString writes the whole file back in its own layout.
+WINE_REWRITES = ("Wine's WritePrivateProfileString writes the whole file back in its own layout: "
+                 "CR LF line ends, no blank lines, no blanks around '='")
+
+
+@dataclasses.dataclass(frozen=True)
+class Box:
+    title: str
+    text: str
+    icon: object  # "error" | "question" | "warning" | "information" | None
+    buttons: tuple
+    beeped: object = False  # None: not checked
+
+
+@dataclasses.dataclass(frozen=True)
+class Differ:
+    """How one face rightly differs from the scenario: the replaced fields, and why."""
+    reason: str
+    fields: dict
+
+
+def differ(reason, **fields):
+    return Differ(reason, fields)
+
+
+class Wait:
+    """A step between two answers: wait until a file in the program directory starts with text
+    (a started command has written it)."""
+
+    def __init__(self, name, text):
+        self.name, self.text = name, text
+
+
+@dataclasses.dataclass(frozen=True)
+class Scenario:
+    name: str
+    ini: object  # text of morvalen.ini, or None for no settings file
+    answers: tuple = ()
+    boxes: tuple = ()
+    after: object = "unchanged"  # text expected afterwards, "unchanged", or None (no file)
+    args: tuple = ()
+    clock: object = CLOCK
+    locale: object = None  # e.g. GERMAN: the program's LC_ALL
+    user: object = None  # uid to run as
+    exe_name: object = None  # the executable's base name when it is not morvalen
+    fixtures: tuple = ()  # names from FIXTURES
+    trace: object = None  # lines expected in {dir}/trace.txt afterwards
+    absent: tuple = ()  # file names in {dir} that must not exist afterwards
+    rerun: object = None  # boxes expected from a second run without answers
+    differs: dict = dataclasses.field(default_factory=dict)
+
+    def for_face(self, face_name):
+        d = self.differs.get(face_name)
+        return dataclasses.replace(self, **d.fields) if d else self
+
+
+# Task commands by platform. Paths are filled in as the program shows them.
+COMMANDS = {
+    "posix": {
+        "true": "true",
+        "trace": "sh -c 'echo ran >> \"{dir:trace.txt}\"'",
+        "stdin_reader": "sh -c 'read x; echo \"$x\" > \"{dir:trace.txt}\"'",
+        "write_sig": "sh -c 'sleep 0.2; echo new > \"{dir:sig.dat}\"'",
+        "write_other": "sh -c 'sleep 0.2; echo new > \"{dir:other.dat}\"'",
+        "injection": "echo $(touch {dir:injected}); touch {dir:injected}",
+    },
+    "windows": {
+        "true": "cmd /c rem",
+        "trace": "cmd /c echo ran>>{dir:trace.txt}",
+        "stdin_reader": "cmd /c echo ran>>{dir:trace.txt}",
+        "write_sig": "cmd /c echo new>{dir:sig.dat}",
+        "write_other": "cmd /c echo new>{dir:other.dat}",
+        # Not given to cmd: the & and > are arguments of hostname, which writes nothing.
+        "injection": "hostname & echo x > {dir:injected}",
+    },
+}
+
+
+def _old_reference(program_dir):
+    ref = os.path.join(program_dir, "sig.dat")
+    with open(ref, "w") as f:
+        f.write("old")
+    old = time.time() - 3600
+    os.utime(ref, (old, old))
+
+
+def _read_only(program_dir):
+    os.chmod(os.path.join(program_dir, "morvalen.ini"), 0o444)
+
+
+# Setup beyond data, run after the settings file is written.
+FIXTURES = {
+    "old_reference": _old_reference,  # sig.dat, written an hour ago
+    "read_only": _read_only,  # morvalen.ini write-protected
+}
+
+
+def prompt(task, since, next_date, start="starting task:"):
+    return (f"{start}\t{task}\n\nTo do since:\t{since}\nNext date:\t{next_date}\n\n"
+            f"{PROMPT_ANSWERS}")
+
+
+def task_box(number, total, section, since, next_date, task=None, buttons=YES_NO_CANCEL):
+    return Box(f"Task {number}/{total}: {section}", prompt(task or section, since, next_date),
+               None, buttons)
+
+
+def declined(section, next_date, buttons=OK):
+    return Box("morvalen", f"{section} has not been executed, next date is {next_date}.", None,
+               buttons)
+
+
+def confirm(section, next_date, outcome=""):
+    return Box(f"{section} (Next date: {next_date})",
+               f"{section} has been started.\n{outcome}\nCould the specified job successfully be done ?",
+               "question", YES_NO)
+
+
+def again(section):
+    return Box(section, "Do you want to start the task again ?", "question", YES_NO)
+
+
+def write_error(value):
+    return Box("Do_the_Duty_Sections_Write_Values", f"Error while writing to ini-file: {value} !",
+               "error", OK)
+
+
+def help_box(version):
+    return Box("ShowHelp",
+               f"{version}\n\nUtility for handling regularly tasks with given ini-settings.\n\n"
+               "The application reads informations from the a file called morvalen.ini.\n"
+               "This file is expected in the directory where the exe-file is.\n"
+               "For more info see instructions in {ini}.\n\n"
+               "\u00a9 2026 The Morvalen developers", "information", OK, True)
+
+
+def crlf(text):
+    return text.replace("\n", "\r\n")
+
+
+def german_buttons(box):
+    names = {"Yes": "Ja", "No": "Nein", "Cancel": "Abbrechen", "OK": "OK"}
+    return dataclasses.replace(box, buttons=tuple(names[b] for b in box.buttons))
+
+
+MESSY = ("; my chores\r\n\r\n[COMMON]\n  NowText = jetzt  \r"
+         "[Backup]\r\n  ; weekly\r\n  dateTYPE =  day\t\r\n DateRemind = 01/02/2020 \r\n"
+         "TaskText=\"quoted\"\n\n\n[Other]\nDateType=none")
+
+MISSING_PROGRAM = "/no/such/backup-tool --all"
+
+
+def _help_scenarios():
+    out = []
+    for label, args in (("plain", ("?",)), ("slash", ("/?",)), ("dash", ("-?",)),
+                        ("inside", ("x?y",)), ("second", ("one", "two?"))):
+        out.append(Scenario(f"help_{label}", "[Backup]\nDateType=day\n", answers=("ok",),
+                            args=args, boxes=(help_box("morvalen V 1.0"),)))
+    # Another name is shown alone; the same name in other letters keeps the version.
+    out.append(Scenario("help_renamed", "[Backup]\nDateType=day\n", answers=("ok",), args=("?",),
+                        exe_name="reminder", boxes=(help_box("reminder"),)))
+    out.append(Scenario("help_upper_case_name", "[Backup]\nDateType=day\n", answers=("ok",),
+                        args=("?",), exe_name="MORVALEN", boxes=(help_box("MORVALEN V 1.0"),)))
+    return out
+
+
+av_ini = ("[Sig]\nDateType=day\nTaskType=antivirus\nReferenceFile=sig.dat\n"
+          "TaskCommand={command:%s}\n")
+av_end = Box("Sig", "Has the task Sig been finished ?", "question", OK)
+trace_ini = "[Backup]\nDateType=day\nTaskCommand={command:trace}\n"
+
+
+SCENARIOS = _help_scenarios() + [
+    Scenario("no_settings_file", None, after=None),
+    Scenario("nothing_due", "[COMMON]\n[Off]\nDateType=none\n[Later]\nDateType=day\nDateRemind={day+30}\n"),
+    Scenario("other_arguments_ignored", "[Backup]\nDateType=day\n", args=("--help", "/h"),
+             answers=("cancel",), boxes=(task_box(1, 1, "Backup", "now", "{day+1}"),)),
+    Scenario("configuration_reports",
+             "; settings with every kind of mistake\n[COMMON]\n[Broken]\nTaskText=no rhythm\n"
+             "[Odd]\nDateType=Day\nDateRemind={day+30}\n[Virus]\nDateType=day\nTaskType=antivirus\n"
+             "[Due]\nDateType=day\nDateRemind={day-1}\n[NotDue]\nDateType=week\nDateRemind={day+30}\n",
+             answers=("ok",) * 4,
+             boxes=(Box("Check_all_Sections_Duties", "Missing entries for section 'Broken':\n\n- DateType\n",
+                        "error", OK, True),
+                    Box("Check_all_Sections_Duties", "Illegal DateType-value 'Day' in section 'Odd' !",
+                        "error", OK, True),
+                    Box("morvalen", "Virus: TaskCommand must be given !", None, OK, True),
+                    Box("morvalen", "Virus: ReferenceFile must be given !", None, OK, True))),
+    Scenario("reference_file_not_found",
+             "[Sig]\nDateType=day\nTaskType=antivirus\nTaskCommand={command:true}\nReferenceFile=daily.cvd\n",
+             answers=("ok",),
+             boxes=(Box("Get_ReferenceFile",
+                        "Sig: the ReferenceFile daily.cvd could not be found !\n\n"
+                        "Searched paths beneath the public ones:\n- {cwd}\n- {dir}", "error", OK, True),)),
+    Scenario("due_tasks_in_file_order",
+             "[First]\nDateType=day\n[Skip]\nDateType=none\n[Second]\nDateType=month\n",
+             answers=("cancel", "cancel"),
+             boxes=(task_box(1, 2, "First", "now", "{day+1}"),
+                    task_box(2, 2, "Second", "now", "{month+1}"))),
+    Scenario("no_on_a_day_task", "[Backup]\nDateType=day\nDateRemind={day-3}\n", answers=("no", "ok"),
+             boxes=(task_box(1, 1, "Backup", "3 d", "{day+1}"), declined("Backup", "{day+1}")),
+             after="[Backup]\nDateType=day\nDateRemind={day+1}\n", rerun=(),
+             differs={"windows": differ(WINE_REWRITES, after=crlf("[Backup]\nDateType=day\nDateRemind={day+1}\n"))}),
+    Scenario("no_on_a_once_task", "[Welcome]\nDateType=once\nDateRemind=\n", answers=("no", "ok"),
+             boxes=(task_box(1, 1, "Welcome", "now", "-"), declined("Welcome", "-")),
+             after="[Welcome]\nDateType=none\nDateRemind=\n",
+             differs={"windows": differ(WINE_REWRITES, after=crlf("[Welcome]\nDateType=none\nDateRemind=\n"))}),
+    Scenario("escape_and_cancel_leave_tasks", "[A]\nDateType=day\n[B]\nDateType=week\n",
+             answers=("escape", "cancel"),
+             boxes=(task_box(1, 2, "A", "now", "{day+1}"), task_box(2, 2, "B", "now", "{day+7}"))),
+    Scenario("close_answers_cancel",
+             "[A]\nDateType=day\nTaskCommand={command:true}\n[B]\nDateType=once\n",
+             # On the terminal the end of input stays: every later box is dismissed at once.
+             answers=("close",),
+             boxes=(task_box(1, 2, "A", "now", "{day+1}"), task_box(2, 2, "B", "now", "-")),
+             differs={"windows": differ(NO_END_OF_INPUT, answers=("close", "close")),
+                      "desktop": differ(NO_END_OF_INPUT, answers=("close", "close"))}),
+    Scenario("escape_on_the_confirmation", "[A]\nDateType=day\nTaskCommand={command:true}\n",
+             answers=("yes", "escape", "escape"),
+             boxes=(task_box(1, 1, "A", "now", "{day+1}"), confirm("A", "{day+1}"), again("A"))),
+    Scenario("messy_file_keeps_its_layout", MESSY, answers=("no", "ok"),
+             boxes=(task_box(1, 1, "Backup", "76 m", "{day+1}", task="quoted"),
+                    declined("Backup", "{day+1}")),
+             after=MESSY.replace("DateRemind = 01/02/2020 ", "DateRemind = {day+1} "),
+             differs={"windows": differ(WINE_REWRITES, after=crlf(
+                 "; my chores\n[COMMON]\nNowText=jetzt\n[Backup]\n; weekly\ndateTYPE=day\n"
+                 "DateRemind={day+1}\nTaskText=\"quoted\"\n[Other]\nDateType=none\n"))}),
+    Scenario("missing_date_remind_added_to_its_section",
+             "[Backup]\r\nDateType=day\r\n\r\n[Other]\r\nDateType=none\r\n", answers=("no", "ok"),
+             boxes=(task_box(1, 1, "Backup", "now", "{day+1}"), declined("Backup", "{day+1}")),
+             after="[Backup]\r\nDateType=day\r\nDateRemind={day+1}\r\n\r\n[Other]\r\nDateType=none\r\n",
+             differs={"windows": differ(WINE_REWRITES, after=crlf(
+                 "[Backup]\nDateType=day\nDateRemind={day+1}\n[Other]\nDateType=none\n"))}),
+    # Linux writes ISO 8601 dates in every locale; Windows follows the user's short date.
+    Scenario("dates_in_the_german_locale", "[Backup]\nDateType=day\n", answers=("no", "ok"), locale=GERMAN,
+             boxes=(task_box(1, 1, "Backup", "now", "{day+1}"), declined("Backup", "{day+1}")),
+             after="[Backup]\nDateType=day\nDateRemind={day+1}\n", rerun=(),
+             differs={"windows": differ(
+                 "Windows writes the user's short date (Wine's German one is d.M.yyyy) and "
+                 "labels the buttons in the user's language; " + WINE_REWRITES,
+                 boxes=(german_buttons(task_box(1, 1, "Backup", "now", "{day+1}")),
+                        german_buttons(declined("Backup", "{day+1}"))),
+                 after=crlf("[Backup]\nDateType=day\nDateRemind={day+1}\n"))}),
+    Scenario("hour_task_keeps_the_time", "[Stretch]\nDateType=hour\nDateTypeValue=3\n",
+             answers=("no", "ok"),
+             boxes=(task_box(1, 1, "Stretch", "now", "{hour+3}"), declined("Stretch", "{hour+3}")),
+             after="[Stretch]\nDateType=hour\nDateTypeValue=3\nDateRemind={hour+3}\n",
+             differs={"windows": differ(WINE_REWRITES, after=crlf(
+                 "[Stretch]\nDateType=hour\nDateTypeValue=3\nDateRemind={hour+3}\n"))}),
+    # As an ordinary user: root may write whatever the file's mode says.
+    Scenario("write_protected_file", "[Once]\nDateType=once\n[Daily]\nDateType=day\n", user=65534,
+             fixtures=("read_only",), answers=("no", "ok", "ok", "ok", "no", "ok", "ok"),
+             boxes=(task_box(1, 2, "Once", "now", "-"), write_error("DateType='none'"),
+                    write_error("sDate=''"), declined("Once", "-"),
+                    task_box(2, 2, "Daily", "now", "{day+1}"), write_error("sDate='{day+1}'"),
+                    declined("Daily", "{day+1}"))),
+    Scenario("yes_starts_and_confirmation_moves_the_date", trace_ini, answers=("yes", "yes"),
+             boxes=(task_box(1, 1, "Backup", "now", "{day+1}"), confirm("Backup", "{day+1}")),
+             trace=["ran"], after=trace_ini + "DateRemind={day+1}\n",
+             differs={"windows": differ(WINE_REWRITES, after=crlf(trace_ini + "DateRemind={day+1}\n"))}),
+    Scenario("dont_ask_later_reschedules_at_once", trace_ini + "DontAskLater=true\n", answers=("yes",),
+             boxes=(task_box(1, 1, "Backup", "now", "{day+1}"),), trace=["ran"],
+             after=trace_ini + "DontAskLater=true\nDateRemind={day+1}\n",
+             differs={"windows": differ(WINE_REWRITES, after=crlf(
+                 trace_ini + "DontAskLater=true\nDateRemind={day+1}\n"))}),
+    # Each start leaves its trace before the next answer: two commands never write at once.
+    Scenario("unconfirmed_start_can_be_repeated", trace_ini,
+             answers=("yes", Wait("trace.txt", "ran"), "no", "yes", "yes"),
+             boxes=(task_box(1, 1, "Backup", "now", "{day+1}"), confirm("Backup", "{day+1}"),
+                    again("Backup"), confirm("Backup", "{day+1}")),
+             trace=["ran", "ran"], after=trace_ini + "DateRemind={day+1}\n",
+             differs={"windows": differ(WINE_REWRITES, after=crlf(trace_ini + "DateRemind={day+1}\n"))}),
+    Scenario("declined_repeat_writes_nothing", trace_ini, answers=("yes", "no", "no"),
+             boxes=(task_box(1, 1, "Backup", "now", "{day+1}"), confirm("Backup", "{day+1}"),
+                    again("Backup")),
+             trace=["ran"]),
+    Scenario("missing_program_is_reported",
+             f"[Backup]\nDateType=day\nTaskCommand={MISSING_PROGRAM}\n", answers=("yes", "ok"),
+             boxes=(task_box(1, 1, "Backup", "now", "{day+1}"),
+                    Box("Fehler in Do_the_Duty_Sections_Yes_Execute_Command",
+                        "Fehler: 53\n\nFile not found", "error", OK, True)),
+             differs={"windows": differ(
+                 "the failure's description is the system's own wording",
+                 boxes=(task_box(1, 1, "Backup", "now", "{day+1}"),
+                        Box("Fehler in Do_the_Duty_Sections_Yes_Execute_Command",
+                            "Fehler: 53\n\nFile not found.", "error", OK, None)))}),
+    Scenario("command_is_not_run_through_a_shell",
+             "[Backup]\nDateType=day\nDontAskLater=true\nTaskCommand={command:injection}\n",
+             answers=("yes",), boxes=(task_box(1, 1, "Backup", "now", "{day+1}"),),
+             absent=("injected",),
+             after="[Backup]\nDateType=day\nDontAskLater=true\nTaskCommand={command:injection}\nDateRemind={day+1}\n",
+             differs={"windows": differ(WINE_REWRITES, after=crlf(
+                 "[Backup]\nDateType=day\nDontAskLater=true\nTaskCommand={command:injection}\n"
+                 "DateRemind={day+1}\n"))}),
+    # A command that reads standard input must not swallow the user's next answer.
+    Scenario("started_command_does_not_read_the_answers",
+             "[A]\nDateType=day\nDontAskLater=true\nTaskCommand={command:stdin_reader}\n[B]\nDateType=day\n",
+             answers=("yes", "cancel"),
+             boxes=(task_box(1, 2, "A", "now", "{day+1}"), task_box(2, 2, "B", "now", "{day+1}")),
+             trace=[""],
+             after="[A]\nDateType=day\nDontAskLater=true\nTaskCommand={command:stdin_reader}\n"
+                   "DateRemind={day+1}\n[B]\nDateType=day\n",
+             differs={"windows": differ(
+                 "a command started from a window program shares no input with it, so the "
+                 "command only leaves its trace; " + WINE_REWRITES,
+                 trace=["ran"],
+                 after=crlf("[A]\nDateType=day\nDontAskLater=true\nTaskCommand={command:stdin_reader}\n"
+                            "DateRemind={day+1}\n[B]\nDateType=day\n"))}),
+    Scenario("antivirus_reference_updated", av_ini % "write_sig", fixtures=("old_reference",),
+             answers=("yes", Wait("sig.dat", "new"), "ok", "yes"),
+             boxes=(task_box(1, 1, "Sig", "now", "{day+1}"), av_end,
+                    confirm("Sig", "{day+1}", "\nSuccessful update of the reference-file {dir:sig.dat}.\n")),
+             after=av_ini % "write_sig" + "DateRemind={day+1}\n",
+             differs={"windows": differ(WINE_REWRITES, after=crlf(av_ini % "write_sig" + "DateRemind={day+1}\n"))}),
+    Scenario("antivirus_reference_not_updated", av_ini % "write_other", fixtures=("old_reference",),
+             answers=("yes", Wait("other.dat", "new"), "ok", "yes"),
+             boxes=(task_box(1, 1, "Sig", "now", "{day+1}"), av_end,
+                    confirm("Sig", "{day+1}", "\nThere was no update of the reference-file {dir:sig.dat}.\n")),
+             after=av_ini % "write_other" + "DateRemind={day+1}\n",
+             differs={"windows": differ(WINE_REWRITES, after=crlf(av_ini % "write_other" + "DateRemind={day+1}\n"))}),
+]

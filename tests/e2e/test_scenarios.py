@@ -1,0 +1,256 @@
+"""Plays the scenario table through every face: TerminalScenarios, WindowsScenarios and, where
+its module exists, DesktopScenarios. One test per scenario; ctest runs one class per face.
+
+A face that cannot run here is skipped with its reason, except in CI (CI=true), where that
+is a failure, so that nothing is silently left out.
+"""
+
+import calendar
+import datetime
+import importlib.util
+import inspect
+import os
+import shutil
+import sys
+import tempfile
+import time
+import unittest
+
+import scenarios
+from harness import wait_for_file
+from scenarios import COMMANDS, FIXTURES, SCENARIOS, Wait
+
+
+class Token(str):
+    """An answer token with a step to take right before it is given."""
+
+    def __new__(cls, text, before=None):
+        token = super().__new__(cls, text)
+        token.before = before
+        return token
+
+
+def accepts(function, keyword):
+    return keyword in inspect.signature(function).parameters
+
+
+def add_months(day, months):
+    month = day.month - 1 + months
+    year, month = day.year + month // 12, month % 12 + 1
+    return day.replace(year=year, month=month, day=min(day.day, calendar.monthrange(year, month)[1]))
+
+
+class Place:
+    """A path as the program shows it; {dir:name} is a file in that directory."""
+
+    def __init__(self, face, path):
+        self.face, self.path = face, path
+
+    def __format__(self, spec):
+        return self.face.format_path(os.path.join(self.path, spec) if spec else self.path)
+
+
+class Commands:
+    def __init__(self, values, platform):
+        self.values, self.platform = values, platform
+
+    def __format__(self, name):
+        return COMMANDS[self.platform][name].format_map(self.values)
+
+
+class Values(dict):
+    """The placeholders of one scenario on one face (see scenarios.py)."""
+
+    def __init__(self, face, scenario, program_dir, cwd):
+        super().__init__()
+        self.face, self.scenario = face, scenario
+        self.now = scenario.clock or datetime.datetime.now()
+        if not hasattr(face, "format_path"):
+            face.format_path = lambda path: path  # the Linux faces show paths as they are
+        self.update(dir=Place(face, program_dir), cwd=Place(face, cwd),
+                    ini=Place(face, os.path.join(program_dir, "morvalen.ini")),
+                    command=Commands(self, "windows" if face.name == "windows" else "posix"))
+
+    def date(self, value, with_time=False):
+        locale = self.scenario.locale
+        if locale is None:
+            return self.face.format_date(value, with_time)
+        if accepts(self.face.format_date, "locale"):
+            return self.face.format_date(value, with_time, locale=locale)
+        # A face of the Linux build without its own locale forms writes the terminal's.
+        import face_terminal
+        return face_terminal.linux_date(value, with_time, locale)
+
+    def __missing__(self, key):
+        unit, sign, count = key.partition("+") if "+" in key else key.partition("-")
+        n = int(count) * (1 if sign == "+" else -1)
+        if unit == "day":
+            return self.date(self.now.date() + datetime.timedelta(days=n))
+        if unit == "month":
+            return self.date(add_months(self.now.date(), n))
+        if unit == "hour":
+            return self.date(self.now + datetime.timedelta(hours=n), with_time=True)
+        raise KeyError(key)
+
+    def fill(self, text):
+        return text.format_map(self)
+
+
+def expected_boxes(boxes, values):
+    return [(values.fill(b.title), values.fill(b.text), b.icon, tuple(b.buttons), b.beeped)
+            for b in boxes]
+
+
+def shown_boxes(result, expected):
+    """The boxes as shown; where the face or the table cannot tell the beep, the table's."""
+    out = []
+    for i, b in enumerate(result.boxes):
+        want = expected[i][4] if i < len(expected) else None
+        beeped = b.beeped if b.beeped is not None and want is not None else want
+        out.append((b.title, b.text, b.icon, tuple(b.buttons), beeped))
+    return out
+
+
+def wait_for_start(path, text, timeout=10):
+    def wait():
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            try:
+                with open(path) as f:
+                    if f.read().startswith(text):
+                        time.sleep(0.05)
+                        return
+            except OSError:
+                pass
+            time.sleep(0.02)
+    return wait
+
+
+def install(face, program_dir, exe_name):
+    """Installs the program, under exe_name when given; returns the run's extra arguments."""
+    if not exe_name:
+        face.install(program_dir)
+        return {}
+    if accepts(face.install, "exe_name") and accepts(face.run, "exe_name"):
+        face.install(program_dir, exe_name=exe_name)
+        return {"exe_name": exe_name}
+    # A face of the Linux build that installs "morvalen" only: the program is named after
+    # its real file, behind any symbolic link, so the link keeps the face's own start working.
+    face.install(program_dir)
+    plain = os.path.join(program_dir, "morvalen")
+    os.rename(plain, os.path.join(program_dir, exe_name))
+    os.symlink(exe_name, plain)
+    return {}
+
+
+class ScenarioCase(unittest.TestCase):
+    face_class = None
+    face = None
+
+    @classmethod
+    def setUpClass(cls):
+        face = cls.face_class()
+        ok, why = face.available()
+        if not ok:
+            if os.environ.get("CI") == "true":
+                raise AssertionError(f"the {face.name} face cannot run in CI: {why}")
+            raise unittest.SkipTest(f"{face.name} face unavailable: {why}")
+        cls.started = time.monotonic()
+        face.start_round()
+        cls.face = face
+
+    @classmethod
+    def tearDownClass(cls):
+        if cls.face:
+            cls.face.end_round()
+            print(f"\n{cls.face.name} round: {time.monotonic() - cls.started:.1f} s",
+                  file=sys.stderr)
+
+    def play(self, scenario):
+        face = self.face
+        s = scenario.for_face(face.name)
+        program_dir = tempfile.mkdtemp(prefix="morvalen-e2e-")
+        cwd = tempfile.mkdtemp(prefix="morvalen-cwd-")
+        self.addCleanup(shutil.rmtree, program_dir, True)
+        self.addCleanup(shutil.rmtree, cwd, True)
+        for d in (program_dir, cwd):
+            os.chmod(d, 0o755)
+        name_kw = install(face, program_dir, s.exe_name)
+        values = Values(face, s, program_dir, cwd)
+        ini = os.path.join(program_dir, "morvalen.ini")
+        written = None
+        if s.ini is not None:
+            written = values.fill(s.ini).encode("utf-8")
+            with open(ini, "wb") as f:
+                f.write(written)
+        for fixture in s.fixtures:
+            FIXTURES[fixture](program_dir)
+        answers, before = [], None
+        for a in s.answers:
+            if isinstance(a, Wait):
+                before = wait_for_start(os.path.join(program_dir, a.name), a.text)
+                continue
+            answers.append(Token(a, before))
+            before = None
+        if hasattr(face, "label"):
+            face.label = s.name
+        env = {"LC_ALL": s.locale} if s.locale else {}
+        run = dict(clock=s.clock, env=env, user=s.user, cwd=cwd, **name_kw)
+        result = face.run(program_dir, answers, args=s.args, **run)
+
+        expected = expected_boxes(s.boxes, values)
+        self.assertEqual(shown_boxes(result, expected), expected)
+        self.assertEqual(result.exit_code, 0)
+        if not s.boxes and getattr(result, "output", None) is not None:
+            self.assertEqual(result.output, "")  # a silent run prints nothing at all
+        if s.after is None:
+            self.assertFalse(os.path.exists(ini))
+        else:
+            with open(ini, "rb") as f:
+                now = f.read()
+            want = written if s.after == "unchanged" else values.fill(s.after).encode("utf-8")
+            self.assertEqual(now, want)
+        if s.trace is not None:
+            trace = wait_for_file(os.path.join(program_dir, "trace.txt"), len(s.trace))
+            self.assertEqual(trace, s.trace)
+        if s.absent:
+            time.sleep(0.5)
+            for name in s.absent:
+                self.assertFalse(os.path.exists(os.path.join(program_dir, name)), name)
+        if s.rerun is not None:
+            again = face.run(program_dir, [], **run)
+            self.assertEqual(shown_boxes(again, []), expected_boxes(s.rerun, values))
+
+
+def face_case(class_name, face_class):
+    body = {"face_class": face_class}
+    for s in SCENARIOS:
+        body[f"test_{s.name}"] = (lambda s: lambda self: self.play(s))(s)
+    return type(class_name, (ScenarioCase,), body)
+
+
+from face_terminal import TerminalFace  # noqa: E402
+from face_windows import WindowsFace  # noqa: E402
+
+TerminalScenarios = face_case("TerminalScenarios", TerminalFace)
+WindowsScenarios = face_case("WindowsScenarios", WindowsFace)
+if importlib.util.find_spec("face_desktop"):
+    from face_desktop import DesktopFace  # noqa: E402
+    DesktopScenarios = face_case("DesktopScenarios", DesktopFace)
+
+
+class TableTest(unittest.TestCase):
+    """The table itself: every face difference gives its reason and names real fields."""
+
+    def test_differences_are_explained(self):
+        fields = set(scenarios.Scenario.__dataclass_fields__)
+        for s in SCENARIOS:
+            for face, d in s.differs.items():
+                with self.subTest(s.name, face=face):
+                    self.assertIn(face, ("terminal", "desktop", "windows"))
+                    self.assertTrue(d.reason.strip())
+                    self.assertLessEqual(set(d.fields), fields)
+
+    def test_names_are_unique(self):
+        names = [s.name for s in SCENARIOS]
+        self.assertEqual(len(names), len(set(names)))
