@@ -25,7 +25,7 @@ def upward_includes(src):
             found.append(f"src/{folder}/ belongs to no layer")
             continue
         for name in sorted(os.listdir(path)):
-            if not name.endswith((".h", ".cpp")):
+            if not name.endswith((".h", ".c", ".cpp")):
                 continue
             with open(os.path.join(path, name), encoding="utf-8", errors="replace") as f:
                 text = f.read()

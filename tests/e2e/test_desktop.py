@@ -13,7 +13,7 @@ import unittest
 
 from face_desktop import DesktopFace, probe_python
 from harness import Session
-from test_help import help_text
+from scenarios import help_box
 
 CLOCK = datetime.datetime(2026, 3, 10, 9, 0, 0)
 TOMORROW = DesktopFace.format_date(CLOCK.date() + datetime.timedelta(days=1))
@@ -34,6 +34,10 @@ Gtk.main()
 """
 
 face = DesktopFace()
+
+
+def help_text(version, ini):
+    return help_box(version).text.replace("{ini}", ini)
 
 
 def setUpModule():
