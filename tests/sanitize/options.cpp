@@ -13,4 +13,8 @@ extern "C" const char* __ubsan_default_options() {
   return "halt_on_error=1:print_stacktrace=1:exitcode=86";
 }
 
-extern "C" const char* __lsan_default_options() { return "exitcode=86"; }
+extern "C" const char* __lsan_default_options() { return "exitcode=86:print_suppressions=0"; }
+
+// Libraries of the desktop that keep their caches until the process ends: what they still
+// hold at exit is theirs, not a leak of the program's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
