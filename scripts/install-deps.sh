@@ -8,12 +8,15 @@ set -euo pipefail
 # click with xdotool, read the clipboard with xclip and the windows through the accessibility
 # bus (dbus, at-spi2-core, python3-pyatspi), open a GTK window of their own (gir1.2-gtk-3.0),
 # set the clock with libfaketime and save screenshots with imagemagick. The Windows face runs
-# morvalen.exe under Wine on the same Xvfb. The checked builds use clang 14 with its
-# sanitizer and libFuzzer runtimes, and llvm-symbolizer for readable reports.
+# morvalen.exe under Wine on the same Xvfb. The packages are built with NSIS and dpkg-dev and
+# checked with lintian; the autostart test reads desktop entries with GLib (python3-gi).
+# The checked builds use clang 14 with its sanitizer and libFuzzer runtimes, and
+# llvm-symbolizer for readable reports.
 packages=(cmake ninja-build g++ gcc pkg-config python3 googletest libgtest-dev
           g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 locales
           libgtk-3-dev xvfb openbox x11-utils xdotool xclip imagemagick dbus-daemon at-spi2-core
           python3-pyatspi gir1.2-gtk-3.0 weston libfaketime
+          nsis dpkg-dev lintian python3-gi gir1.2-glib-2.0
           clang-14 libclang-rt-14-dev llvm-14)
 missing=()
 for p in "${packages[@]}"; do

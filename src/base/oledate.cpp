@@ -86,7 +86,11 @@ long long to_ms(double date) {
   if (date < -700000.0 || date > 3000000.0) out_of_range();
   const double whole = std::trunc(date);
   const long long day = static_cast<long long>(whole);
-  const long long time = std::llround(std::fabs(date - whole) * static_cast<double>(kMsPerDay));
+  // Rounded half away from zero as llround does, spelled out so that a silent run need
+  // not load the maths library for this one function: t - n is exact for t >= 0.
+  const double t = std::fabs(date - whole) * static_cast<double>(kMsPerDay);
+  long long time = static_cast<long long>(t);
+  if (t - static_cast<double>(time) >= 0.5) ++time;
   const long long ms = day * kMsPerDay + time;
   check_range(ms);
   return ms;

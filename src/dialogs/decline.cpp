@@ -9,7 +9,7 @@ namespace app_code {
 
 void Do_the_Duty_Sections_No(const std::wstring& path, const std::wstring& section,
                              const std::wstring& next_date) {
-  globals::guarded(L"Do_the_Duty_Sections_No: " + section, [&] {
+  globals::guarded({L"Do_the_Duty_Sections_No: ", section}, [&] {
     const std::wstring notice =
         settings::common_text(path, globals::kNoActionText, globals::kNoActionTextDefault);
     const std::wstring message = section + L" " + notice + L" " + next_date + L".";

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cwchar>
 
+#include "platform/ascii.h"
+
 namespace platform {
 
 namespace {
@@ -39,6 +41,7 @@ std::size_t next_character(const std::string& bytes, std::size_t pos, wchar_t& w
 }  // namespace
 
 std::string to_system(const std::wstring& text) {
+  if (auto plain = ascii::narrowed(text)) return std::move(*plain);
   std::string out;
   out.reserve(text.size());
   std::mbstate_t state{};
@@ -61,6 +64,7 @@ std::string to_system(const std::wstring& text) {
 }
 
 std::wstring from_system(const std::string& bytes) {
+  if (auto plain = ascii::widened(bytes)) return std::move(*plain);
   std::wstring out;
   out.reserve(bytes.size());
   for (std::size_t pos = 0; pos < bytes.size();) {

@@ -4,10 +4,12 @@
 
 #include <windows.h>
 
+#include "platform/ascii.h"
+
 namespace platform {
 
 std::string to_system(const std::wstring& text) {
-  if (text.empty()) return std::string();
+  if (auto plain = ascii::narrowed(text)) return std::move(*plain);
   const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
                                     nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
@@ -19,7 +21,7 @@ std::string to_system(const std::wstring& text) {
 }
 
 std::wstring from_system(const std::string& bytes) {
-  if (bytes.empty()) return std::wstring();
+  if (auto plain = ascii::widened(bytes)) return std::move(*plain);
   const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
                                     nullptr, 0);
   std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');

@@ -114,12 +114,39 @@ void tokenize(const std::wstring& pattern, std::vector<Token>& tokens, int depth
   }
 }
 
-std::vector<Token> short_date_tokens() {
-  std::wstring pattern = langinfo(D_FMT);
-  if (pattern.empty()) pattern = L"%m/%d/%y";
-  std::vector<Token> tokens;
-  tokenize(pattern, tokens);
-  return tokens;
+// The fields of the locale's short date pattern. Working them out costs far more than a
+// date, so the calling thread keeps them for as long as its locale gives the same pattern:
+// the tokens depend on the pattern's text alone.
+const std::vector<Token>& short_date_tokens() {
+  struct Kept {
+    std::string pattern;
+    std::vector<Token> tokens;
+    bool valid = false;
+  };
+  thread_local Kept kept;
+  const char* pattern = nl_langinfo(D_FMT);
+  if (!kept.valid || kept.pattern != pattern) {
+    std::wstring wide = widen(pattern);
+    if (wide.empty()) wide = L"%m/%d/%y";
+    kept.tokens.clear();
+    tokenize(wide, kept.tokens);
+    kept.pattern = pattern;
+    kept.valid = true;
+  }
+  return kept.tokens;
+}
+
+bool names_month_or_weekday(const std::vector<Token>& tokens) {
+  for (const Token& tok : tokens) {
+    switch (tok.kind) {
+      case Kind::MonthName:
+      case Kind::MonthNameFull:
+      case Kind::WeekdayName:
+      case Kind::WeekdayNameFull: return true;
+      default: break;
+    }
+  }
+  return false;
 }
 
 [[noreturn]] void type_mismatch() { throw globals::Failure(globals::kErrTypeMismatch, L"Type mismatch"); }
@@ -190,19 +217,23 @@ bool read_optional_time(Reader& r, oledate::CivilTime& t) {
 }
 
 std::optional<oledate::CivilTime> read_locale_form(const std::wstring& text) {
+  const std::vector<Token>& tokens = short_date_tokens();
+  // The names are only looked up for a pattern that spells them.
   std::vector<std::wstring> months, weekdays;
-  for (int k = 0; k < 12; ++k) {
-    months.push_back(langinfo(static_cast<nl_item>(ABMON_1 + k)));
-    months.push_back(langinfo(static_cast<nl_item>(MON_1 + k)));
-  }
-  for (int k = 0; k < 7; ++k) {
-    weekdays.push_back(langinfo(static_cast<nl_item>(ABDAY_1 + k)));
-    weekdays.push_back(langinfo(static_cast<nl_item>(DAY_1 + k)));
+  if (names_month_or_weekday(tokens)) {
+    for (int k = 0; k < 12; ++k) {
+      months.push_back(langinfo(static_cast<nl_item>(ABMON_1 + k)));
+      months.push_back(langinfo(static_cast<nl_item>(MON_1 + k)));
+    }
+    for (int k = 0; k < 7; ++k) {
+      weekdays.push_back(langinfo(static_cast<nl_item>(ABDAY_1 + k)));
+      weekdays.push_back(langinfo(static_cast<nl_item>(DAY_1 + k)));
+    }
   }
   Reader r{text};
   oledate::CivilTime t;
   bool have_day = false, have_month = false, have_year = false;
-  for (const Token& tok : short_date_tokens()) {
+  for (const Token& tok : tokens) {
     switch (tok.kind) {
       case Kind::Literal:
         for (wchar_t c : tok.text) {

@@ -18,6 +18,7 @@
 #include "base/failure.h"
 #include "base/oledate.h"
 #include "platform/iso_date.h"
+#include "platform/system_library_win32.h"
 
 namespace platform {
 namespace {
@@ -157,7 +158,7 @@ std::wstring expand_pattern(const std::vector<Element>& elements, const oledate:
 
 // Our own reader of exactly the forms format_short_date and format_general_date write:
 // the expanded pattern with numeric fields, optionally a blank and H<sep>MM[<sep>SS].
-// VarDateFromStr is asked first; this catches what it cannot read back.
+// Asked before VarDateFromStr, and again for what VarDateFromStr cannot read back.
 std::optional<oledate::CivilTime> read_own_form(const std::wstring& text) {
   std::size_t pos = 0;
   auto number = [&](std::size_t max_digits, std::size_t* count) -> std::optional<int> {
@@ -277,10 +278,25 @@ double parse_date(const std::wstring& text) {
       type_mismatch();  // 2026-02-30
     }
   }
+  // Then the forms this program writes itself, when they make a real date: for those our
+  // reader answers as VarDateFromStr does, and a run over dates of its own making never
+  // loads oleaut32 and the window, COM and graphics libraries it brings along. Anything
+  // else (names, two-digit years, the day and month that VarDateFromStr swaps when the
+  // month cannot be one) goes to VarDateFromStr, loaded with the first such date.
+  if (const auto own = read_own_form(trimmed)) {
+    try {
+      return oledate::from_civil(*own);
+    } catch (const globals::Failure&) {
+      // no real date in the locale's order: VarDateFromStr decides
+    }
+  }
+  static const auto var_date_from_str =
+      system_function<decltype(&VarDateFromStr)>(L"oleaut32.dll", "VarDateFromStr");
   DATE value = 0;
   // mingw declares the text non-const; the function only reads it.
   std::wstring buffer = trimmed;
-  if (SUCCEEDED(VarDateFromStr(buffer.data(), LOCALE_USER_DEFAULT, 0, &value))) {
+  if (var_date_from_str &&
+      SUCCEEDED(var_date_from_str(buffer.data(), LOCALE_USER_DEFAULT, 0, &value))) {
     // Its answer is a sum of fractions; cut to whole milliseconds it compares exactly with
     // the dates the program computes, and a year outside ours is no date for us.
     try {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <oleauto.h>
 
 #include <iostream>
 #include <string>
@@ -93,6 +94,33 @@ TEST(WindowsLocale, EveryNextDateTextReadsBackToTheSameDateAndMinute) {
   expect_round_trip();
 }
 
+// The texts this program writes are read by its own reader first: its answers must be
+// those of VarDateFromStr wherever VarDateFromStr reads the text. Returns how many texts
+// VarDateFromStr read (none, for patterns with words of their own).
+int expect_read_as_var_date_from_str() {
+  int compared = 0, failures = 0;
+  for (double d : sample_dates()) {
+    const std::wstring day = platform::format_short_date(d);
+    for (std::wstring text : {day, day + L" " + platform::format_short_time(d),
+                              platform::format_general_date(d)}) {
+      DATE value = 0;
+      if (FAILED(VarDateFromStr(text.data(), LOCALE_USER_DEFAULT, 0, &value))) continue;
+      ++compared;
+      const double expected = oledate::from_civil(oledate::to_civil(value));
+      if (platform::parse_date(text) != expected) {
+        ADD_FAILURE() << narrow(text) << " read as " << platform::parse_date(text)
+                      << ", VarDateFromStr " << expected;
+        if (++failures > 20) return compared;
+      }
+    }
+  }
+  return compared;
+}
+
+TEST(WindowsLocale, OwnFormsReadAsVarDateFromStrReadsThem) {
+  EXPECT_GT(expect_read_as_var_date_from_str(), 1000);
+}
+
 bool under_wine() {
   const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
   return ntdll && GetProcAddress(ntdll, "wine_get_version") != nullptr;
@@ -155,6 +183,7 @@ TEST_F(UserPattern, TwoDigitYearPatternsStillWriteFourAndReadBack) {
     use(c.pattern, c.separator);
     EXPECT_EQ(platform::format_general_date(c.date), c.general);
     expect_round_trip();
+    expect_read_as_var_date_from_str();
   }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/profile_engine.h"
 
+#include <cstring>
+
 namespace profile_engine {
 
 namespace {
@@ -13,130 +15,37 @@ bool is_blank(char c) {
 
 char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Names compare without regard to ASCII case; other bytes must be equal.
-bool same_name(const std::string& a, const std::string& b) {
+// Names compare without regard to ASCII case; other bytes must be equal. Most questions
+// spell the name as the file does, which one memcmp settles.
+bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a == b) return true;
   for (std::size_t i = 0; i < a.size(); ++i) {
     if (fold(a[i]) != fold(b[i])) return false;
   }
   return true;
 }
 
-std::string trimmed(const std::string& text) {
+// FNV-1a over the bytes with the bit that tells ASCII letters' case cleared, so that names
+// equal to same_name hash alike (a few other pairs of bytes do too, which only costs a
+// comparison).
+std::uint64_t name_hash(std::string_view name) {
+  std::uint64_t h = 14695981039346656037ull;
+  for (const char c : name) {
+    h ^= static_cast<unsigned char>(c) & 0xDFu;
+    h *= 1099511628211ull;
+  }
+  return h;
+}
+
+std::string_view trimmed(std::string_view text) {
   std::size_t b = 0, e = text.size();
   while (b < e && is_blank(text[b])) ++b;
   while (e > b && is_blank(text[e - 1])) --e;
   return text.substr(b, e - b);
 }
 
-// One line of the file: its text [begin, end) and its line ending [end, next).
-// [first, last) is the text without the blanks around it.
-struct Line {
-  std::size_t begin, end, next;
-  std::size_t first, last;
-};
-
-// A line inside a section that is neither blank, a comment nor a header: "name=value", or
-// a bare name that holds no value.
-struct Entry {
-  std::string name;
-  std::size_t name_end;  // file offset just after the name's last character
-  bool has_value;        // the line has an '='
-  std::size_t value_begin, value_end;  // the value without the blanks around it
-};
-
-struct Section {
-  bool named;  // false for the lines above the first header, which no question reaches
-  std::string name;
-  std::vector<Entry> entries;
-  std::size_t last_line;  // the header or the last entry: where a new key goes
-};
-
-struct Document {
-  std::vector<Line> lines;
-  std::vector<Section> sections;  // sections[0]: the lines above the first header
-};
-
-// Lines end with CR LF, LF or a lone CR.
-std::vector<Line> split_lines(const std::string& file) {
-  std::vector<Line> lines;
-  std::size_t pos = 0;
-  while (pos < file.size()) {
-    Line line{};
-    line.begin = pos;
-    std::size_t e = pos;
-    while (e < file.size() && file[e] != '\r' && file[e] != '\n') ++e;
-    line.end = e;
-    if (e < file.size()) {
-      line.next = (file[e] == '\r' && e + 1 < file.size() && file[e + 1] == '\n') ? e + 2 : e + 1;
-    } else {
-      line.next = e;
-    }
-    line.first = line.begin;
-    line.last = line.end;
-    while (line.first < line.last && is_blank(file[line.first])) ++line.first;
-    while (line.last > line.first && is_blank(file[line.last - 1])) --line.last;
-    lines.push_back(line);
-    pos = line.next;
-  }
-  return lines;
-}
-
-Document parse(const std::string& file) {
-  Document doc;
-  doc.lines = split_lines(file);
-  doc.sections.push_back(Section{false, std::string(), {}, 0});
-  for (std::size_t i = 0; i < doc.lines.size(); ++i) {
-    const Line& line = doc.lines[i];
-    if (line.first == line.last) continue;  // blank line
-    if (file[line.first] == ';') continue;  // comment
-    if (file[line.first] == '[') {
-      // The name runs up to the last ']' of the line; a '[' line without one is no header.
-      std::size_t close = line.last;
-      while (close > line.first + 1 && file[close - 1] != ']') --close;
-      if (close > line.first + 1) {
-        const std::string inner = file.substr(line.first + 1, close - 1 - (line.first + 1));
-        doc.sections.push_back(Section{true, trimmed(inner), {}, i});
-        continue;
-      }
-    }
-    Entry entry{};
-    std::size_t equals = line.first;
-    while (equals < line.last && file[equals] != '=') ++equals;
-    entry.has_value = equals < line.last;
-    std::size_t name_end = entry.has_value ? equals : line.last;
-    while (name_end > line.first && is_blank(file[name_end - 1])) --name_end;
-    entry.name = file.substr(line.first, name_end - line.first);
-    entry.name_end = name_end;
-    if (entry.has_value) {
-      entry.value_begin = equals + 1;
-      while (entry.value_begin < line.last && is_blank(file[entry.value_begin])) ++entry.value_begin;
-      entry.value_end = line.last;
-    } else {
-      entry.value_begin = entry.value_end = line.last;
-    }
-    Section& current = doc.sections.back();
-    current.entries.push_back(std::move(entry));
-    current.last_line = i;
-  }
-  return doc;
-}
-
-const Section* find_section(const Document& doc, const std::string& name) {
-  for (const Section& s : doc.sections) {
-    if (s.named && same_name(s.name, name)) return &s;
-  }
-  return nullptr;
-}
-
-const Entry* find_entry(const Section& section, const std::string& name) {
-  for (const Entry& e : section.entries) {
-    if (same_name(e.name, name)) return &e;
-  }
-  return nullptr;
-}
-
-std::string unquoted(const std::string& value) {
+std::string_view unquoted(std::string_view value) {
   if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
       value.back() == value.front()) {
     return value.substr(1, value.size() - 2);
@@ -144,12 +53,50 @@ std::string unquoted(const std::string& value) {
   return value;
 }
 
-// The ending new lines take when nothing better is at hand: the file's first line ending.
-std::string file_eol(const std::string& file, const Document& doc, const std::string& fallback) {
-  for (const Line& line : doc.lines) {
-    if (line.next > line.end) return file.substr(line.end, line.next - line.end);
+// Finds the line breaks of a file in one pass: lines end with CR LF, LF or a lone CR. The
+// next CR and the next LF are each looked up with memchr and kept until the walk passes
+// them, so a file of lone CRs is not searched to its end for every line.
+class LineBreaks {
+ public:
+  explicit LineBreaks(std::string_view bytes)
+      : bytes_(bytes), next_lf_(find('\n', 0)), next_cr_(find('\r', 0)) {}
+
+  // The end of the line that starts at pos.
+  std::size_t end_of_line(std::size_t pos) {
+    if (next_lf_ < pos) next_lf_ = find('\n', pos);
+    if (next_cr_ < pos) next_cr_ = find('\r', pos);
+    return next_lf_ < next_cr_ ? next_lf_ : next_cr_;
   }
-  return fallback;
+  // The start of the line after one that ends at end.
+  std::size_t next_line(std::size_t end) const {
+    if (end >= bytes_.size()) return end;
+    return (bytes_[end] == '\r' && end + 1 < bytes_.size() && bytes_[end + 1] == '\n') ? end + 2
+                                                                                       : end + 1;
+  }
+
+ private:
+  std::size_t find(char c, std::size_t pos) const {
+    const void* hit = std::memchr(bytes_.data() + pos, c, bytes_.size() - pos);
+    return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - bytes_.data())
+               : bytes_.size();
+  }
+
+  std::string_view bytes_;
+  std::size_t next_lf_, next_cr_;
+};
+
+// A copy of a view into a document that is about to go.
+std::optional<std::string> owned(std::optional<std::string_view> value) {
+  if (!value) return std::nullopt;
+  return std::string(*value);
+}
+
+// The ending new lines take when nothing better is at hand: the file's first line ending.
+std::string file_eol(std::string_view file, const std::string& fallback) {
+  const std::size_t e = file.find_first_of("\r\n");
+  if (e == std::string_view::npos) return fallback;
+  if (file[e] == '\r' && e + 1 < file.size() && file[e + 1] == '\n') return "\r\n";
+  return std::string(1, file[e]);
 }
 
 }  // namespace
@@ -158,39 +105,171 @@ std::size_t byte_prefix(const std::string& bytes, std::size_t limit) {
   return bytes.size() < limit ? bytes.size() : limit;
 }
 
-std::optional<std::string> find_value_as_written(const std::string& file, const std::string& section,
-                                                 const std::string& key) {
-  const Document doc = parse(file);
-  const Section* s = find_section(doc, trimmed(section));
+Document::Document() : Document(std::string()) {}
+
+Document::Document(std::string bytes) : bytes_(std::move(bytes)) {
+  const std::string_view file(bytes_);
+  // Room for an entry per 16 bytes: task lines are longer than that, and the room a file
+  // of comments leaves unused is never touched, so it costs address space, not memory.
+  entries_.reserve(file.size() / 16 + 4);
+  sections_.push_back(Section{0, 0, 0, 0, 0, 0, false});
+  LineBreaks breaks(file);
+  std::size_t pos = 0;
+  while (pos < file.size()) {
+    const std::size_t end = breaks.end_of_line(pos);
+    const std::size_t next = breaks.next_line(end);
+    std::size_t first = pos, last = end;
+    while (first < last && is_blank(file[first])) ++first;
+    const std::size_t line_next = next;
+    pos = next;
+    if (first == last || file[first] == ';') continue;  // blank line or comment
+    while (last > first && is_blank(file[last - 1])) --last;
+    if (file[first] == '[') {
+      // The name runs up to the last ']' of the line; a '[' line without one is no header.
+      std::size_t close = last;
+      while (close > first + 1 && file[close - 1] != ']') --close;
+      if (close > first + 1) {
+        std::size_t nb = first + 1, ne = close - 1;
+        while (nb < ne && is_blank(file[nb])) ++nb;
+        while (ne > nb && is_blank(file[ne - 1])) --ne;
+        sections_.push_back(
+            Section{nb, ne, entries_.size(), entries_.size(), end, line_next, true});
+        continue;
+      }
+    }
+    Entry entry{};
+    const void* eq = std::memchr(file.data() + first, '=', last - first);
+    entry.has_value = eq != nullptr;
+    const std::size_t equals =
+        eq ? static_cast<std::size_t>(static_cast<const char*>(eq) - file.data()) : last;
+    std::size_t name_end = equals;
+    while (name_end > first && is_blank(file[name_end - 1])) --name_end;
+    entry.name_begin = first;
+    entry.name_end = name_end;
+    if (entry.has_value) {
+      entry.value_begin = equals + 1;
+      while (entry.value_begin < last && is_blank(file[entry.value_begin])) ++entry.value_begin;
+      entry.value_end = last;
+    } else {
+      entry.value_begin = entry.value_end = last;
+    }
+    entries_.push_back(entry);
+    Section& current = sections_.back();
+    current.end_entry = entries_.size();
+    current.tail_end = end;
+    current.tail_next = line_next;
+  }
+  build_index();
+}
+
+void Document::build_index() {
+  std::size_t slots = 8;
+  while (slots < 2 * sections_.size()) slots *= 2;
+  index_.assign(slots, 0);
+  const std::size_t mask = slots - 1;
+  for (std::size_t i = 0; i < sections_.size(); ++i) {
+    const Section& s = sections_[i];
+    if (!s.named) continue;
+    const std::string_view name = text(s.name_begin, s.name_end);
+    for (std::size_t slot = name_hash(name) & mask;; slot = (slot + 1) & mask) {
+      if (index_[slot] == 0) {
+        index_[slot] = static_cast<std::uint32_t>(i + 1);
+        break;
+      }
+      const Section& there = sections_[index_[slot] - 1];
+      if (same_name(text(there.name_begin, there.name_end), name)) break;  // first one wins
+    }
+  }
+}
+
+const Document::Section* Document::find_section(std::string_view name) const {
+  const std::size_t mask = index_.size() - 1;
+  for (std::size_t slot = name_hash(name) & mask; index_[slot] != 0; slot = (slot + 1) & mask) {
+    const Section& s = sections_[index_[slot] - 1];
+    if (same_name(text(s.name_begin, s.name_end), name)) return &s;
+  }
+  return nullptr;
+}
+
+const Document::Entry* Document::find_entry(const Section& section,
+                                            std::string_view name) const {
+  for (std::size_t i = section.first_entry; i < section.end_entry; ++i) {
+    const Entry& e = entries_[i];
+    if (same_name(text(e.name_begin, e.name_end), name)) return &e;
+  }
+  return nullptr;
+}
+
+std::optional<std::string_view> Document::value_as_written(std::string_view section,
+                                                           std::string_view key) const {
+  const Section* s = find_section(trimmed(section));
   if (!s) return std::nullopt;
   const Entry* e = find_entry(*s, trimmed(key));
   if (!e || !e->has_value) return std::nullopt;
-  return file.substr(e->value_begin, e->value_end - e->value_begin);
+  return text(e->value_begin, e->value_end);
 }
 
-std::optional<std::string> find_value(const std::string& file, const std::string& section,
-                                      const std::string& key) {
-  const auto value = find_value_as_written(file, section, key);
-  if (!value) return std::nullopt;
-  return unquoted(*value);
+std::optional<std::string_view> Document::value(std::string_view section,
+                                                std::string_view key) const {
+  const auto written = value_as_written(section, key);
+  if (!written) return std::nullopt;
+  return unquoted(*written);
 }
 
-std::string get_string_as_written(const std::string& file, const std::string& section,
-                                  const std::string& key, std::size_t buffer_size,
-                                  CharacterPrefix prefix) {
-  if (buffer_size == 0) return std::string();
-  std::string result = find_value_as_written(file, section, key).value_or(std::string());
-  if (result.size() > buffer_size - 1) result.resize(prefix(result, buffer_size - 1));
-  return result;
+std::vector<std::string_view> Document::section_names() const {
+  std::vector<std::string_view> names;
+  for (const Section& s : sections_) {
+    // "[]" opens a section, but an empty name would end the NUL-separated list early.
+    if (s.named && s.name_end > s.name_begin) names.push_back(text(s.name_begin, s.name_end));
+  }
+  return names;
 }
 
-std::string get_string(const std::string& file, const std::string& section,
-                       const std::string& key, const std::string& fallback,
-                       std::size_t buffer_size, CharacterPrefix prefix) {
+std::string Document::with_value(std::string_view section, std::string_view key,
+                                 std::string_view value, const std::string& default_eol) const {
+  const std::string_view file(bytes_);
+  const std::string_view section_name = trimmed(section);
+  const std::string_view key_name = trimmed(key);
+  std::string out;
+  const Section* s = find_section(section_name);
+  if (!s) {
+    const std::string eol = file_eol(file, default_eol);
+    out = bytes_;
+    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += eol;
+    out.append("[").append(section_name).append("]").append(eol);
+    out.append(key_name).append("=").append(value).append(eol);
+    return out;
+  }
+  if (const Entry* e = find_entry(*s, key_name)) {
+    if (e->has_value) {
+      out.append(file.substr(0, e->value_begin)).append(value).append(file.substr(e->value_end));
+    } else {
+      out.append(file.substr(0, e->name_end)).append("=").append(value);
+      out.append(file.substr(e->name_end));
+    }
+    return out;
+  }
+  // A new key goes after the section's header or last entry, so comments and blank lines
+  // that introduce the next section stay with it.
+  if (s->tail_next > s->tail_end) {
+    const std::string_view eol = text(s->tail_end, s->tail_next);
+    out.append(file.substr(0, s->tail_next)).append(key_name).append("=").append(value);
+    out.append(eol).append(file.substr(s->tail_next));
+    return out;
+  }
+  // The last line of a file without a final line ending: the file keeps that shape.
+  out = bytes_;
+  out.append(file_eol(file, default_eol)).append(key_name).append("=").append(value);
+  return out;
+}
+
+std::string get_string(const Document& doc, const std::string& section, const std::string& key,
+                       const std::string& fallback, std::size_t buffer_size,
+                       CharacterPrefix prefix) {
   if (buffer_size == 0) return std::string();
   std::string result;
-  if (auto value = find_value(file, section, key)) {
-    result = std::move(*value);
+  if (auto value = doc.value(section, key)) {
+    result.assign(*value);
   } else {
     result = fallback;
     while (!result.empty() && result.back() == ' ') result.pop_back();
@@ -199,14 +278,78 @@ std::string get_string(const std::string& file, const std::string& section,
   return result;
 }
 
-std::uint32_t get_int(const std::string& file, const std::string& section,
-                      const std::string& key, std::int32_t fallback) {
-  const auto value = find_value(file, section, key);
+std::uint32_t get_int(const Document& doc, const std::string& section, const std::string& key,
+                      std::int32_t fallback) {
+  const auto value = doc.value(section, key);
   if (!value || value->empty()) return static_cast<std::uint32_t>(fallback);
   return parse_int(*value);
 }
 
-std::uint32_t parse_int(const std::string& value) {
+std::string get_section_names(const Document& doc, std::size_t buffer_size,
+                              CharacterPrefix prefix) {
+  std::string list;
+  for (const std::string_view name : doc.section_names()) {
+    list += name;
+    list += '\0';
+  }
+  // Windows wants one byte to spare beyond the closing NUL; an exactly fitting list is cut.
+  if (list.size() + 1 >= buffer_size) {
+    const std::size_t limit = buffer_size >= 2 ? buffer_size - 2 : 0;
+    list.resize(prefix(list, limit));
+  }
+  return list;
+}
+
+std::string get_string_as_written(const Document& doc, const std::string& section,
+                                  const std::string& key, std::size_t buffer_size,
+                                  CharacterPrefix prefix) {
+  if (buffer_size == 0) return std::string();
+  std::string result(doc.value_as_written(section, key).value_or(std::string_view()));
+  if (result.size() > buffer_size - 1) result.resize(prefix(result, buffer_size - 1));
+  return result;
+}
+
+std::optional<std::string> find_value_as_written(const std::string& file,
+                                                 const std::string& section,
+                                                 const std::string& key) {
+  return owned(Document(file).value_as_written(section, key));
+}
+
+std::string get_string_as_written(const std::string& file, const std::string& section,
+                                  const std::string& key, std::size_t buffer_size,
+                                  CharacterPrefix prefix) {
+  return get_string_as_written(Document(file), section, key, buffer_size, prefix);
+}
+
+std::optional<std::string> find_value(const std::string& file, const std::string& section,
+                                      const std::string& key) {
+  return owned(Document(file).value(section, key));
+}
+
+std::string get_string(const std::string& file, const std::string& section,
+                       const std::string& key, const std::string& fallback,
+                       std::size_t buffer_size, CharacterPrefix prefix) {
+  return get_string(Document(file), section, key, fallback, buffer_size, prefix);
+}
+
+std::uint32_t get_int(const std::string& file, const std::string& section,
+                      const std::string& key, std::int32_t fallback) {
+  return get_int(Document(file), section, key, fallback);
+}
+
+std::vector<std::string> section_names(const std::string& file) {
+  const Document doc(file);
+  std::vector<std::string> names;
+  for (const std::string_view name : doc.section_names()) names.emplace_back(name);
+  return names;
+}
+
+std::string get_section_names(const std::string& file, std::size_t buffer_size,
+                              CharacterPrefix prefix) {
+  return get_section_names(Document(file), buffer_size, prefix);
+}
+
+std::uint32_t parse_int(std::string_view value) {
   std::size_t i = 0;
   while (i < value.size() && static_cast<unsigned char>(value[i]) <= ' ') ++i;
   bool negative = false;
@@ -235,60 +378,10 @@ std::uint32_t parse_int(const std::string& value) {
   return negative ? 0u - total : total;
 }
 
-std::vector<std::string> section_names(const std::string& file) {
-  std::vector<std::string> names;
-  for (const Section& s : parse(file).sections) {
-    // "[]" opens a section, but an empty name would end the NUL-separated list early.
-    if (s.named && !s.name.empty()) names.push_back(s.name);
-  }
-  return names;
-}
-
-std::string get_section_names(const std::string& file, std::size_t buffer_size,
-                              CharacterPrefix prefix) {
-  std::string list;
-  for (const std::string& name : section_names(file)) {
-    list += name;
-    list += '\0';
-  }
-  // Windows wants one byte to spare beyond the closing NUL; an exactly fitting list is cut.
-  if (list.size() + 1 >= buffer_size) {
-    const std::size_t limit = buffer_size >= 2 ? buffer_size - 2 : 0;
-    list.resize(prefix(list, limit));
-  }
-  return list;
-}
-
 std::string set_string(const std::string& file, const std::string& section,
                        const std::string& key, const std::string& value,
                        const std::string& default_eol) {
-  const Document doc = parse(file);
-  const std::string section_name = trimmed(section);
-  const std::string key_name = trimmed(key);
-  const Section* s = find_section(doc, section_name);
-  if (!s) {
-    const std::string eol = file_eol(file, doc, default_eol);
-    std::string out = file;
-    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += eol;
-    out += "[" + section_name + "]" + eol + key_name + "=" + value + eol;
-    return out;
-  }
-  if (const Entry* e = find_entry(*s, key_name)) {
-    if (e->has_value) {
-      return file.substr(0, e->value_begin) + value + file.substr(e->value_end);
-    }
-    return file.substr(0, e->name_end) + "=" + value + file.substr(e->name_end);
-  }
-  // A new key goes after the section's header or last entry, so comments and blank lines
-  // that introduce the next section stay with it.
-  const Line& after = doc.lines[s->last_line];
-  const std::string entry = key_name + "=" + value;
-  if (after.next > after.end) {
-    const std::string eol = file.substr(after.end, after.next - after.end);
-    return file.substr(0, after.next) + entry + eol + file.substr(after.next);
-  }
-  // The last line of a file without a final line ending: the file keeps that shape.
-  return file + file_eol(file, doc, default_eol) + entry;
+  return Document(file).with_value(section, key, value, default_eol);
 }
 
 }  // namespace profile_engine

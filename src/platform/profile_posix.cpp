@@ -23,10 +23,21 @@
 // an exclusive flock on the folder (no lock file left behind) while it reads, changes and
 // replaces the file. It waits a few seconds at most for another holder, then refuses. Under
 // the lock it also removes the temporary copies that a writer killed before its rename left.
+//
+// A run asks many questions of one file, so the parsed file is kept, as the Windows
+// functions keep theirs, and every answer is still the one a fresh read would give. Each
+// call compares the file's device, inode, size, modification and change times (with their
+// nanoseconds) with those of the kept copy and reads the file again when any differs; our
+// own writes drop the copy. Two changes within one tick of the file system's clock can leave
+// the same times and size behind, so a copy whose file changed less than a settling time
+// before it was read is not trusted on its times alone: each call reads such a file again
+// and only skips the parse when the bytes are the same. A UTF-16 file's text depends on the
+// locale's character set too, so its copy is kept for that character set only.
 #include "platform/profile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <langinfo.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,6 +47,9 @@
 #include <chrono>
 #include <cerrno>
 #include <climits>
+#include <ctime>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -69,19 +83,24 @@ class Descriptor {
   int fd_;
 };
 
-// Reads all bytes of an open file; nothing when a read fails.
-std::optional<std::string> read_all(int fd) {
+// Reads all bytes of an open file straight into the result, `expected` being the size the
+// file had a moment ago; nothing when a read fails.
+std::optional<std::string> read_all(int fd, std::size_t expected = 0) {
   std::string bytes;
-  char buffer[65536];
+  std::size_t have = 0;
+  bytes.resize(expected > 0 ? expected + 1 : 65536);  // one more byte sees the end at once
   for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (have == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t n = ::read(fd, bytes.data() + have, bytes.size() - have);
     if (n < 0) {
       if (errno == EINTR) continue;
       return std::nullopt;
     }
-    if (n == 0) return bytes;
-    bytes.append(buffer, static_cast<std::size_t>(n));
+    if (n == 0) break;
+    have += static_cast<std::size_t>(n);
   }
+  bytes.resize(have);
+  return bytes;
 }
 
 // Opens a settings file for reading without waiting: a FIFO or a device at the path is not
@@ -102,16 +121,108 @@ Descriptor open_regular(const std::string& path, struct stat& st) {
   return fd;
 }
 
-// The file's bytes, or empty when it is missing, unreadable or no regular file.
-std::string read_bytes(const std::string& path) {
-  struct stat st;
-  Descriptor fd = open_regular(path, st);
-  if (!fd.ok()) return std::string();
-  return read_all(fd.get()).value_or(std::string());
+// What tells one state of a file from another without reading it.
+struct FileState {
+  dev_t device;
+  ino_t inode;
+  off_t size;
+  timespec modified, changed;
+};
+
+FileState state_of(const struct stat& st) {
+  return FileState{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
 }
 
-// The file as the engine reads it: 8-bit text, a file saved as UTF-16 LE converted.
-std::string read_file(const std::string& path) { return profile_text(read_bytes(path)); }
+bool operator==(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool operator==(const FileState& a, const FileState& b) {
+  return a.device == b.device && a.inode == b.inode && a.size == b.size &&
+         a.modified == b.modified && a.changed == b.changed;
+}
+
+// How long after its last change a file's times are trusted to tell any further change.
+// Two seconds cover the coarsest clocks of the file systems in use (FAT keeps its times in
+// two-second steps; others in whole seconds or clock ticks of a few milliseconds).
+constexpr time_t kSettlingSeconds = 2;
+
+// True when the file had not changed for the settling time when it was read at `read_at`.
+// A time in the future (a clock set back, another machine's clock) is never settled.
+bool settled(const FileState& state, const timespec& read_at) {
+  for (const timespec& t : {state.modified, state.changed}) {
+    const time_t seconds = read_at.tv_sec - t.tv_sec;
+    if (seconds < kSettlingSeconds || (seconds == kSettlingSeconds && read_at.tv_nsec <= t.tv_nsec))
+      return false;
+  }
+  return true;
+}
+
+// The character set a file's text was converted with: the locale's for a UTF-16 file,
+// nothing for an 8-bit file, whose bytes are its text in every locale.
+std::string codeset_of(bool utf16) { return utf16 ? nl_langinfo(CODESET) : std::string(); }
+
+// The kept copy: one file, since a run reads one settings file.
+struct KeptFile {
+  std::string path;
+  FileState state{};
+  bool trusted = false;  // settled when read: its times alone tell whether it changed
+  std::string codeset;   // see codeset_of
+  std::shared_ptr<const profile_engine::Document> document;
+};
+
+std::mutex kept_lock;
+KeptFile kept;  // guarded by kept_lock
+
+const std::shared_ptr<const profile_engine::Document>& empty_document() {
+  static const auto empty = std::make_shared<const profile_engine::Document>();
+  return empty;
+}
+
+void forget_kept_file() {
+  const std::lock_guard<std::mutex> guard(kept_lock);
+  kept = KeptFile{};
+}
+
+// The parsed file as a fresh read would see it now: the kept copy while the file is
+// unchanged, else the file read and parsed again. Missing or unreadable: an empty file.
+std::shared_ptr<const profile_engine::Document> document_of(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return empty_document();
+  const FileState seen = state_of(st);
+  const std::lock_guard<std::mutex> guard(kept_lock);
+  const bool same_file = kept.document && kept.path == path && kept.state == seen;
+  if (same_file && kept.trusted && (kept.codeset.empty() || kept.codeset == codeset_of(true)))
+    return kept.document;
+
+  struct stat before;
+  Descriptor fd = open_regular(path, before);
+  if (!fd.ok()) return empty_document();
+  auto bytes = read_all(fd.get(), static_cast<std::size_t>(before.st_size));
+  if (!bytes) return empty_document();
+  struct stat after;
+  timespec read_at;
+  // Only a file that stayed the same while it was read may be kept.
+  const bool keepable = ::fstat(fd.get(), &after) == 0 && state_of(before) == state_of(after) &&
+                        static_cast<off_t>(bytes->size()) == before.st_size &&
+                        ::clock_gettime(CLOCK_REALTIME, &read_at) == 0;
+  const bool utf16 = is_utf16le(*bytes);
+  std::string text = utf16 ? profile_text(*bytes) : std::move(*bytes);
+  std::shared_ptr<const profile_engine::Document> document;
+  if (same_file && kept.codeset == codeset_of(utf16) && text == kept.document->bytes()) {
+    document = kept.document;  // the same text: the parse is still good
+  } else {
+    document = std::make_shared<const profile_engine::Document>(std::move(text));
+  }
+  if (keepable) {
+    kept = KeptFile{path, state_of(before), settled(state_of(before), read_at), codeset_of(utf16),
+                    document};
+  } else {
+    kept = KeptFile{};
+  }
+  return document;
+}
+
 
 bool write_all(int fd, const std::string& bytes) {
   std::size_t done = 0;
@@ -315,28 +426,33 @@ bool write_in_place(const std::string& target, const struct stat& read,
 std::string profile_string(const std::string& path, const std::string& section,
                            const std::string& key, const std::string& fallback,
                            std::size_t buffer_size) {
-  return profile_engine::get_string(read_file(path), section, key, fallback, buffer_size,
+  return profile_engine::get_string(*document_of(path), section, key, fallback, buffer_size,
                                     whole_characters_prefix);
 }
 
 std::string profile_string_as_written(const std::string& path, const std::string& section,
                                       const std::string& key, std::size_t buffer_size) {
-  return profile_engine::get_string_as_written(read_file(path), section, key, buffer_size,
+  return profile_engine::get_string_as_written(*document_of(path), section, key, buffer_size,
                                                whole_characters_prefix);
 }
 
 std::uint32_t profile_int(const std::string& path, const std::string& section,
                           const std::string& key, std::int32_t fallback) {
-  return profile_engine::get_int(read_file(path), section, key, fallback);
+  return profile_engine::get_int(*document_of(path), section, key, fallback);
 }
 
 std::string profile_section_names(const std::string& path, std::size_t buffer_size) {
-  return profile_engine::get_section_names(read_file(path), buffer_size,
+  return profile_engine::get_section_names(*document_of(path), buffer_size,
                                            whole_characters_prefix);
 }
 
 bool profile_write_string(const std::string& path, const std::string& section,
                           const std::string& key, const std::string& value) {
+  // Whatever happens below, the next read looks at the file afresh.
+  struct ForgetAfterwards {
+    ~ForgetAfterwards() { forget_kept_file(); }
+  } forget;
+  forget_kept_file();
   if (path.empty()) return false;
   const auto target = final_target(path);
   if (!target) return false;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -23,7 +24,10 @@
 
 #include "platform/encoding.h"
 #include "platform/profile.h"
+#include "platform/profile_engine.h"
+#include "platform/profile_text.h"
 #include "support/fixture.h"
+#include "support/unicode.h"
 
 namespace {
 
@@ -355,6 +359,87 @@ TEST_F(ProfilePosix, NonAsciiNamesAndValuesRoundTrip) {
                                                            platform::to_system(key), "", 150)),
             value);
   EXPECT_EQ(platform::from_system(platform::profile_section_names(path, 2000)), section + L'\0');
+}
+
+// The parsed file is kept between calls; every answer must still be that of a fresh read.
+// Each way an editor or a tool changes the file between two reads, right after the first
+// read (usually within the same tick of the file system's clock, the size unchanged).
+TEST_F(ProfilePosix, FileChangedBetweenTwoReadsIsReadAnew) {
+  const std::string first = "[Task]\nDateRemind=01.02.2030\n";
+  const std::string second = "[Task]\nDateRemind=09.08.2031\n";  // the same size
+  const struct {
+    const char* what;
+    void (*change)(const std::string& path, const std::string& bytes);
+  } ways[] = {
+      {"rewritten in place",
+       [](const std::string& path, const std::string& bytes) {
+         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+       }},
+      {"rewritten in place, modification time put back",
+       [](const std::string& path, const std::string& bytes) {
+         struct stat st {};
+         ASSERT_EQ(::stat(path.c_str(), &st), 0);
+         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+         const timespec times[2] = {st.st_atim, st.st_mtim};
+         ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+       }},
+      {"replaced by a new file",
+       [](const std::string& path, const std::string& bytes) {
+         const std::string temp = path + ".new";
+         std::ofstream(temp, std::ios::binary) << bytes;
+         ASSERT_EQ(::rename(temp.c_str(), path.c_str()), 0);
+       }},
+  };
+  for (const auto& way : ways) {
+    const std::string path = put("morvalen.ini", first);
+    EXPECT_EQ(platform::profile_string(path, "Task", "DateRemind", "", 150), "01.02.2030")
+        << way.what;
+    way.change(path, second);
+    EXPECT_EQ(platform::profile_string(path, "Task", "DateRemind", "", 150), "09.08.2031")
+        << way.what;
+    way.change(path, "[Other]\nDateRemind=x\n");
+    EXPECT_EQ(platform::profile_section_names(path, 2000), "Other\0"s) << way.what;
+    EXPECT_EQ(platform::profile_int(path, "Task", "DateRemind", 7), 7u) << way.what;
+  }
+  const std::string path = put("morvalen.ini", first);
+  EXPECT_EQ(platform::profile_string(path, "Task", "DateRemind", "", 150), "01.02.2030");
+  ASSERT_EQ(::unlink(path.c_str()), 0);
+  EXPECT_EQ(platform::profile_string(path, "Task", "DateRemind", "none", 150), "none");
+}
+
+// A file that has not changed for a while is trusted on its times alone; an edit of it is
+// seen all the same, and so is our own write. Waits out the two seconds a file takes to
+// settle.
+TEST_F(ProfilePosix, SettledFileEditedBetweenTwoReadsIsReadAnew) {
+  const std::string path = put("morvalen.ini", "[Task]\nDateType=day\nDateRemind=01.02.2030\n");
+  const std::string unicode = testing_support::utf16le_file(u"[Task]\r\nName=gr\u00FCn\r\n");
+  const std::string utf16_path = put("unicode.ini", unicode);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
+
+  // A UTF-16 file's text is in the locale's character set: the kept copy must not answer
+  // for another one. Each answer is set against the engine's on the file's bytes.
+  for (const char* name : {"C.UTF-8", "C", "C.UTF-8"}) {
+    const locale_t loc = ::newlocale(LC_ALL_MASK, name, nullptr);
+    ASSERT_NE(loc, nullptr) << name;
+    const locale_t previous = ::uselocale(loc);
+    const std::string fresh = profile_engine::get_string(platform::profile_text(unicode), "Task",
+                                                         "Name", "", 150,
+                                                         platform::whole_characters_prefix);
+    EXPECT_EQ(platform::profile_string(utf16_path, "Task", "Name", "", 150), fresh) << name;
+    ::uselocale(previous);
+    ::freelocale(loc);
+  }
+
+  EXPECT_EQ(platform::profile_string(path, "Task", "DateRemind", "", 150), "01.02.2030");
+  EXPECT_EQ(platform::profile_string(path, "Task", "DateType", "", 150), "day");
+  {
+    std::fstream f(path, std::ios::binary | std::ios::in | std::ios::out);
+    f.seekp(static_cast<std::streamoff>(std::string("[Task]\nDateType=day\nDateRemind=0").size()));
+    f << '7';
+  }
+  EXPECT_EQ(platform::profile_string(path, "Task", "DateRemind", "", 150), "07.02.2030");
+  ASSERT_TRUE(platform::profile_write_string(path, "Task", "DateRemind", "03.03.2033"));
+  EXPECT_EQ(platform::profile_string(path, "Task", "DateRemind", "", 150), "03.03.2033");
 }
 
 struct EncodingCase {

@@ -33,4 +33,10 @@ bool is_hosted_run();
 // The separator the platform puts between a directory and a file name.
 wchar_t path_separator();
 
+// The folder where the user's own settings of programs live, without a trailing separator:
+// on Linux $XDG_CONFIG_HOME when it holds an absolute path, otherwise ~/.config (from $HOME).
+// Empty where there is no such place: on Windows, where the settings live beside the
+// program, or when no home directory is known. Reads the environment only; creates nothing.
+std::wstring user_config_directory();
+
 }  // namespace platform

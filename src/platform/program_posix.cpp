@@ -6,13 +6,14 @@
 #include <errno.h>
 #include <link.h>
 #include <limits.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <unistd.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/failure.h"
 #include "platform/encoding.h"
@@ -20,8 +21,20 @@
 namespace platform {
 namespace {
 
-// The executable's own path with every symbolic link resolved.
+// The executable's own path with every symbolic link resolved. The kernel's link
+// /proc/self/exe already names it so, which one readlink tells; realpath, which walks the
+// path one component at a time, answers where that link cannot be read or names a file
+// deleted since.
 std::string executable_path() {
+  char link[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", link, sizeof link);
+  constexpr std::string_view kDeleted = " (deleted)";
+  if (n > 0 && static_cast<std::size_t>(n) < sizeof link && link[0] == '/') {
+    const std::string_view path(link, static_cast<std::size_t>(n));
+    if (path.size() < kDeleted.size() ||
+        path.substr(path.size() - kDeleted.size()) != kDeleted)
+      return std::string(path);
+  }
   std::unique_ptr<char, decltype(&free)> resolved(realpath("/proc/self/exe", nullptr), &free);
   if (!resolved) throw globals::Failure(globals::kErrInvalidCall, from_system(strerror(errno)));
   return resolved.get();
@@ -59,9 +72,15 @@ VersionInfo version_info() {
 std::wstring command_line_arguments() {
   // /proc/self/cmdline holds the arguments exactly as they were passed, each ended by a NUL,
   // which spares the entry point from handing argv down to us.
-  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  // (C stdio rather than a C++ stream: a stream would set up the C++ locale machinery,
+  // a good part of a silent run's start.)
+  std::unique_ptr<FILE, decltype(&fclose)> in(fopen("/proc/self/cmdline", "rbe"), &fclose);
   if (!in) throw globals::Failure(globals::kErrInvalidCall, L"The command line cannot be read");
-  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string all;
+  char chunk[4096];
+  for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, in.get())) > 0;) all.append(chunk, n);
+  if (ferror(in.get()))
+    throw globals::Failure(globals::kErrInvalidCall, L"The command line cannot be read");
   std::string joined;
   std::size_t start = all.find('\0');  // end of argv[0]
   if (start == std::string::npos) return {};
@@ -102,5 +121,22 @@ bool is_hosted_run() {
 }
 
 wchar_t path_separator() { return L'/'; }
+
+std::wstring user_config_directory() {
+  // The XDG base directory rules: a relative XDG_CONFIG_HOME is invalid and ignored.
+  auto absolute = [](const char* value) -> std::string {
+    if (value == nullptr || value[0] != '/') return {};
+    std::string dir = value;
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    return dir;
+  };
+  std::string dir = absolute(getenv("XDG_CONFIG_HOME"));
+  if (dir.empty()) {
+    const std::string home = absolute(getenv("HOME"));
+    if (home.empty()) return {};
+    dir = (home == "/" ? std::string() : home) + "/.config";
+  }
+  return from_system(dir);
+}
 
 }  // namespace platform

@@ -7,12 +7,14 @@
 
 #include <windows.h>
 
+#include <cwchar>
 #include <string>
 #include <vector>
 
 #include "base/failure.h"
 #include "platform/encoding.h"
 #include "platform/system_error_win32.h"
+#include "platform/system_library_win32.h"
 
 namespace platform {
 namespace {
@@ -63,6 +65,17 @@ std::wstring executable_base_name() {
 }
 
 VersionInfo version_info() {
+  // version.dll is only needed for the help box and the version texts: loaded when asked.
+  static const auto GetFileVersionInfoSizeW =
+      system_function<decltype(&::GetFileVersionInfoSizeW)>(L"version.dll",
+                                                              "GetFileVersionInfoSizeW");
+  static const auto GetFileVersionInfoW =
+      system_function<decltype(&::GetFileVersionInfoW)>(L"version.dll", "GetFileVersionInfoW");
+  static const auto VerQueryValueW =
+      system_function<decltype(&::VerQueryValueW)>(L"version.dll", "VerQueryValueW");
+  if (!GetFileVersionInfoSizeW || !GetFileVersionInfoW || !VerQueryValueW)
+    fail_with_system_error(GetLastError());
+
   const std::wstring path = module_path();
   DWORD ignored = 0;
   const DWORD size = GetFileVersionInfoSizeW(path.c_str(), &ignored);
@@ -88,7 +101,8 @@ VersionInfo version_info() {
     throw globals::Failure(globals::kErrInvalidCall, L"The version information holds no translation");
   const auto* translation = static_cast<const Translation*>(value);
   wchar_t prefix[64];
-  wsprintfW(prefix, L"\\StringFileInfo\\%04x%04x\\", translation->language, translation->code_page);
+  std::swprintf(prefix, sizeof prefix / sizeof prefix[0], L"\\StringFileInfo\\%04x%04x\\",
+                translation->language, translation->code_page);
 
   auto string_value = [&](const wchar_t* key) {
     const std::wstring query = std::wstring(prefix) + key;
@@ -134,5 +148,9 @@ bool is_hosted_run() {
 }
 
 wchar_t path_separator() { return L'\\'; }
+
+// Windows programs keep this program's settings beside the executable (the installer puts
+// it in a folder of the user's own), so there is no second place to look.
+std::wstring user_config_directory() { return {}; }
 
 }  // namespace platform

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/failure.h"
 
@@ -16,25 +17,35 @@ namespace globals {
 // title "Fehler in <report name>", prompt "Fehler: <number>\r\n\r\n<description>".
 void Show_ErrorMessage(const std::wstring& report_name);
 
+// The name a failure is reported under: a fixed part and, for procedures that work on one
+// section, the section's name after it. It is only put together when there is a failure to
+// report, so a call that goes well costs no text for it.
+struct ReportName {
+  ReportName(const wchar_t* head) : head(head) {}  // NOLINT: names are written as literals
+  ReportName(std::wstring_view head, std::wstring_view tail = {}) : head(head), tail(tail) {}
+  std::wstring text() const { return std::wstring(head) += tail; }
+  std::wstring_view head, tail;
+};
+
 // Runs body(result). If body fails, the failure is reported under report_name and the
 // result holds whatever body had stored in it so far.
 template <class T, class Body>
-T guarded(const std::wstring& report_name, T result, Body&& body) {
+T guarded(const ReportName& report_name, T result, Body&& body) {
   try {
     body(result);
   } catch (...) {
-    Show_ErrorMessage(report_name);
+    Show_ErrorMessage(report_name.text());
   }
   return result;
 }
 
 // The same for procedures without a result.
 template <class Body>
-void guarded(const std::wstring& report_name, Body&& body) {
+void guarded(const ReportName& report_name, Body&& body) {
   try {
     body();
   } catch (...) {
-    Show_ErrorMessage(report_name);
+    Show_ErrorMessage(report_name.text());
   }
 }
 

@@ -15,6 +15,13 @@ namespace app_code {
 
 using globals::kCrLf;
 
+namespace {
+
+// The folder inside the user's settings folder that holds this program's settings.
+const std::wstring kSettingsFolder = L"morvalen";
+
+}  // namespace
+
 void Main() {
   globals::guarded(L"Main", [&] {
     if (ShowHelp()) return;
@@ -67,8 +74,18 @@ std::wstring Get_VersionsInfo() {
 }
 
 std::wstring Get_Inifile() {
-  return globals::guarded(L"Get_Inifile", std::wstring(),
-                          [&](std::wstring& result) { result = Add_AppPath(globals::kIniFileName); });
+  return globals::guarded(L"Get_Inifile", std::wstring(), [&](std::wstring& result) {
+    // A settings file beside the executable always wins: portable copies and every setup
+    // made so far keep working. A packaged install puts the executable where the user cannot
+    // write, so there the user's own settings folder is the second place to look.
+    result = Add_AppPath(globals::kIniFileName);
+    if (tools::FileExists(result)) return;
+    const std::wstring config = platform::user_config_directory();
+    if (config.empty()) return;
+    const wchar_t sep = platform::path_separator();
+    const std::wstring personal = config + sep + kSettingsFolder + sep + globals::kIniFileName;
+    if (tools::FileExists(personal)) result = personal;
+  });
 }
 
 }  // namespace app_code

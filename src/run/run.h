@@ -1,7 +1,7 @@
 // The run itself: one pass from the command line over the settings file to the task prompts.
 //
-// Main answers "?" with the help box, locates "morvalen.ini" in the program directory, ends
-// silently when it is missing, scans for due tasks and hands them to the prompt loop.
+// Main answers "?" with the help box, locates "morvalen.ini" (in the program directory, or
+// else in the user's settings folder), ends silently when it is missing, scans for due tasks and hands them to the prompt loop.
 #pragma once
 
 #include <string>
@@ -19,7 +19,10 @@ bool ShowHelp();
 // product name (compared in lower case). "" after a failure.
 std::wstring Get_VersionsInfo();
 
-// The settings path: "morvalen.ini" in the program directory. "" after a failure.
+// The settings path: "morvalen.ini" in the program directory when that file exists;
+// otherwise "morvalen/morvalen.ini" in the user's settings folder when that one exists;
+// otherwise again the one in the program directory (which the run then finds missing).
+// "" after a failure.
 std::wstring Get_Inifile();
 
 }  // namespace app_code

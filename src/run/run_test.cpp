@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "base/box.h"
 #include "helpers/files.h"
 #include "platform/program.h"
+#include "support/dates.h"
 #include "support/fakes.h"
 #include "support/fixture.h"
 
@@ -71,6 +75,84 @@ TEST_F(RunTest, SettingsPathLiesInTheProgramDirectory) {
   fake::set_program_directory(root);
   // At a root the separator doubles; the file system reads that as one.
   EXPECT_EQ(app_code::Add_AppPath(L"x.txt"), root + platform::path_separator() + L"x.txt");
+}
+
+// Where the settings are looked for: beside the executable first, then in the user's
+// settings folder, which is only read, never made.
+class SettingsLookupTest : public RunTest {
+ protected:
+  void SetUp() override {
+    RunTest::SetUp();
+    program_ = dir() / "bin";
+    config_ = dir() / "config";
+    std::filesystem::create_directories(program_);
+    fake::set_program_directory(program_.wstring());
+    fake::set_user_config_directory(config_.wstring());
+  }
+  std::wstring beside() const { return (program_ / "morvalen.ini").wstring(); }
+  std::wstring personal() const { return (config_ / "morvalen" / "morvalen.ini").wstring(); }
+  static void put(const std::wstring& path, const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(std::filesystem::path(path), std::ios::binary) << text;
+  }
+
+  std::filesystem::path program_, config_;
+};
+
+TEST_F(SettingsLookupTest, BesideTheExecutableFirstThenTheUsersSettingsFolder) {
+  enum Where { kNone, kBeside, kPersonal };
+  struct Case {
+    const char* name;
+    bool file_beside, folder_beside, file_personal, config_known;
+    Where expected;
+  } cases[] = {
+      {"only beside", true, false, false, true, kBeside},
+      {"both: beside wins", true, false, true, true, kBeside},
+      {"only in the settings folder", false, false, true, true, kPersonal},
+      {"a folder named morvalen.ini beside is no file", false, true, true, true, kPersonal},
+      {"neither: the place beside", false, false, false, true, kBeside},
+      {"no settings folder known", false, false, true, false, kBeside},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(program_);
+    std::filesystem::remove_all(config_);
+    std::filesystem::create_directories(program_);
+    if (c.file_beside) put(beside(), "[A]\n");
+    if (c.folder_beside) std::filesystem::create_directories(beside());
+    if (c.file_personal) put(personal(), "[B]\n");
+    fake::set_user_config_directory(c.config_known ? config_.wstring() : L"");
+    EXPECT_EQ(app_code::Get_Inifile(), c.expected == kPersonal ? personal() : beside()) << c.name;
+  }
+}
+
+TEST_F(SettingsLookupTest, SettingsInTheUsersFolderAreAnsweredAndWrittenThere) {
+  using testing_support::date_text;
+  // CR LF throughout: the Windows profile functions rewrite other line ends.
+  put(personal(), "[Backup]\r\nDateType=day\r\nDateRemind=" + date_text(2026, 5, 1) + "\r\n");
+  fake::answer({globals::kIdNo, globals::kIdOk});
+  app_code::Main();
+  ASSERT_EQ(fake::boxes().size(), 2u);
+  EXPECT_EQ(fake::boxes()[0].title, L"Task 1/1: Backup");
+  EXPECT_EQ(read_file(personal()),
+            "[Backup]\r\nDateType=day\r\nDateRemind=" + date_text(2026, 5, 14) + "\r\n");
+  EXPECT_FALSE(std::filesystem::exists(beside()));
+
+  fake::reset();
+  fake::set_program_directory(program_.wstring());
+  fake::set_user_config_directory(config_.wstring());
+  fake::set_arguments(L"?");
+  app_code::Main();
+  ASSERT_EQ(fake::boxes().size(), 1u);
+  EXPECT_EQ(fake::boxes()[0].prompt, help_text(L"morvalen V 1.0", personal()));
+}
+
+TEST_F(SettingsLookupTest, WithoutAnySettingsNothingIsSaidAndNothingMade) {
+  fake::set_hosted(true);
+  app_code::Main();
+  EXPECT_TRUE(fake::boxes().empty());
+  EXPECT_EQ(fake::beeps(), 0);
+  EXPECT_FALSE(std::filesystem::exists(config_));
+  EXPECT_FALSE(std::filesystem::exists(beside()));
 }
 
 TEST_F(RunTest, MissingSettingsFileEndsSilentlyEvenInAHostedRun) {

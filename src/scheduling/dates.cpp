@@ -55,7 +55,7 @@ bool reminder_is_readable(const std::wstring& path, const std::wstring& section)
 }  // namespace
 
 double Get_ReminderDate(const std::wstring& path, const std::wstring& section) {
-  return globals::guarded(L"Get_ReminderDate: " + section, 0.0, [&](double& result) {
+  return globals::guarded({L"Get_ReminderDate: ", section}, 0.0, [&](double& result) {
     std::wstring text = api::API_GetProfileString(path, section, globals::kDateRemind);
     // Going through the text form cuts the present moment to whole seconds, exactly as a
     // stored reminder date would be read.
@@ -65,7 +65,7 @@ double Get_ReminderDate(const std::wstring& path, const std::wstring& section) {
 }
 
 std::wstring Get_NextDate(double reminder, const std::wstring& path, const std::wstring& section) {
-  return globals::guarded(L"Get_NextDate: " + section, std::wstring(), [&](std::wstring& result) {
+  return globals::guarded({L"Get_NextDate: ", section}, std::wstring(), [&](std::wstring& result) {
     const std::wstring code =
         scheduling::interval_code(api::API_GetProfileString(path, section, globals::kDateType));
     if (code.empty()) {
@@ -91,7 +91,7 @@ std::wstring Get_NextDate(double reminder, const std::wstring& path, const std::
 std::wstring Get_SinceDateDiff(double reminder, const std::wstring& path,
                                const std::wstring& section) {
   return globals::guarded(
-      L"Get_SinceDateDiff: " + section, std::wstring(), [&](std::wstring& result) {
+      {L"Get_SinceDateDiff: ", section}, std::wstring(), [&](std::wstring& result) {
         const double now = platform::now();
         // The largest unit with a boundary crossed names the time; each count is 16-bit.
         struct Unit {

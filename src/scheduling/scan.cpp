@@ -13,6 +13,21 @@ namespace app_code {
 
 using globals::kCrLf;
 
+namespace {
+
+// Whether the legal words, each framed by blanks, hold a blank, dt and a blank: the test
+// find(L" " + dt + L" ") makes, without putting that text together for every section.
+bool is_legal_date_type(const std::wstring& dt) {
+  const std::wstring& words = globals::kLegalDateTypes;
+  for (std::size_t p = words.find(dt); p != std::wstring::npos; p = words.find(dt, p + 1)) {
+    const std::size_t after = p + dt.size();
+    if (p > 0 && words[p - 1] == L' ' && after < words.size() && words[after] == L' ') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::wstring Check_all_Sections(const std::wstring& path, bool& config_error) {
   return globals::guarded(L"Check_all_Sections", std::wstring(), [&](std::wstring& result) {
     const std::wstring names = api::API_GetPrivateProfileSectionNames(path);
@@ -38,7 +53,7 @@ std::wstring Check_all_Sections(const std::wstring& path, bool& config_error) {
 std::wstring Check_all_Sections_Duties(const std::wstring& path, const std::wstring& section,
                                        bool& config_error) {
   return globals::guarded(
-      L"Check_all_Sections_Duties: " + section, std::wstring(), [&](std::wstring& result) {
+      {L"Check_all_Sections_Duties: ", section}, std::wstring(), [&](std::wstring& result) {
         const std::wstring dt = api::API_GetProfileString(path, section, globals::kDateType);
         if (dt.empty()) {
           platform::beep();
@@ -48,7 +63,7 @@ std::wstring Check_all_Sections_Duties(const std::wstring& path, const std::wstr
           config_error = true;
           return;
         }
-        if (globals::kLegalDateTypes.find(L" " + dt + L" ") == std::wstring::npos) {
+        if (!is_legal_date_type(dt)) {
           // Reported, but the task still takes part: it just has no rhythm.
           platform::beep();
           platform::show_message_box(

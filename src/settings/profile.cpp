@@ -11,10 +11,33 @@ namespace api {
 using platform::from_system;
 using platform::to_system;
 
+namespace {
+
+// The settings path in the system code page. Every call brings the same path, so the thread
+// keeps its last conversion: a path of plain ASCII reads alike in every code page, while any
+// other is converted afresh on each call, since the locale may have changed in between.
+const std::string& system_path(const std::wstring& path) {
+  struct Kept {
+    std::wstring wide;
+    std::string bytes;
+    bool ascii = false;
+  };
+  thread_local Kept kept;
+  if (!kept.ascii || path != kept.wide) {
+    kept.bytes = to_system(path);
+    kept.wide = path;
+    kept.ascii = true;
+    for (const wchar_t c : path) kept.ascii = kept.ascii && c >= 0 && c < 0x80;
+  }
+  return kept.bytes;
+}
+
+}  // namespace
+
 std::wstring API_GetProfileString(const std::wstring& path, const std::wstring& section,
                                   const std::wstring& key) {
   return globals::guarded(L"API_GetProfileString", std::wstring(), [&](std::wstring& result) {
-    result = from_system(platform::profile_string(to_system(path), to_system(section),
+    result = from_system(platform::profile_string(system_path(path), to_system(section),
                                                   to_system(key), "", kValueBufferSize));
   });
 }
@@ -22,7 +45,7 @@ std::wstring API_GetProfileString(const std::wstring& path, const std::wstring& 
 std::wstring API_GetProfileStringAsWritten(const std::wstring& path, const std::wstring& section,
                                            const std::wstring& key) {
   return globals::guarded(L"API_GetProfileString", std::wstring(), [&](std::wstring& result) {
-    result = from_system(platform::profile_string_as_written(to_system(path), to_system(section),
+    result = from_system(platform::profile_string_as_written(system_path(path), to_system(section),
                                                              to_system(key), kValueBufferSize));
   });
 }
@@ -30,7 +53,7 @@ std::wstring API_GetProfileStringAsWritten(const std::wstring& path, const std::
 std::int16_t API_GetProfileInt(const std::wstring& path, const std::wstring& section,
                                const std::wstring& key, std::int16_t fallback) {
   return globals::guarded(L"API_GetProfileInt", std::int16_t{0}, [&](std::int16_t& result) {
-    const auto raw = platform::profile_int(to_system(path), to_system(section), to_system(key),
+    const auto raw = platform::profile_int(system_path(path), to_system(section), to_system(key),
                                            fallback);
     // The function's unsigned answer carries negative numbers as their two's complement.
     const auto value = static_cast<std::int32_t>(raw);
@@ -47,14 +70,14 @@ std::wstring API_GetPrivateProfileSectionNames(const std::wstring& path) {
   return globals::guarded(L"API_GetPrivateProfileSectionNames", std::wstring(),
                           [&](std::wstring& result) {
                             result = from_system(platform::profile_section_names(
-                                to_system(path), kSectionNamesBufferSize));
+                                system_path(path), kSectionNamesBufferSize));
                           });
 }
 
 bool WritePrivateProfileString(const std::wstring& path, const std::wstring& section,
                                const std::wstring& key, const std::wstring& value) {
   return globals::guarded(L"WritePrivateProfileString", false, [&](bool& result) {
-    result = platform::profile_write_string(to_system(path), to_system(section), to_system(key),
+    result = platform::profile_write_string(system_path(path), to_system(section), to_system(key),
                                             to_system(value));
   });
 }
@@ -62,7 +85,7 @@ bool WritePrivateProfileString(const std::wstring& path, const std::wstring& sec
 bool ProfileValueIsCut(const std::wstring& path, const std::wstring& section,
                        const std::wstring& key) {
   return globals::guarded(L"API_GetProfileString", false, [&](bool& result) {
-    const std::string p = to_system(path), s = to_system(section), k = to_system(key);
+    const std::string p = system_path(path), s = to_system(section), k = to_system(key);
     const std::string seen = platform::profile_string_as_written(p, s, k, kValueBufferSize);
     // A buffer far larger than any line a user writes shows the whole value.
     const std::string whole = platform::profile_string_as_written(p, s, k, 65536);

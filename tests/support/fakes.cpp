@@ -26,6 +26,7 @@ struct State {
   std::wstring base_name = L"morvalen";
   std::wstring args;
   bool hosted = false;
+  std::wstring config_dir;
   std::function<void(const Box&)> hook;
 };
 
@@ -65,6 +66,7 @@ void set_program_directory(const std::wstring& dir) { state().program_dir = dir;
 void set_executable_base_name(const std::wstring& name) { state().base_name = name; }
 void set_arguments(const std::wstring& args) { state().args = args; }
 void set_hosted(bool hosted) { state().hosted = hosted; }
+void set_user_config_directory(const std::wstring& dir) { state().config_dir = dir; }
 
 }  // namespace fake
 
@@ -115,6 +117,7 @@ VersionInfo version_info() {
 }
 std::wstring command_line_arguments() { return fake::state().args; }
 bool is_hosted_run() { return fake::state().hosted; }
+std::wstring user_config_directory() { return fake::state().config_dir; }
 wchar_t path_separator() {
 #ifdef _WIN32
   return L'\\';

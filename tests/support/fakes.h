@@ -50,5 +50,7 @@ void set_program_directory(const std::wstring& dir);
 void set_executable_base_name(const std::wstring& name);
 void set_arguments(const std::wstring& args);
 void set_hosted(bool hosted);
+// The user's settings folder (empty after reset: no such place, as on Windows).
+void set_user_config_directory(const std::wstring& dir);
 
 }  // namespace fake

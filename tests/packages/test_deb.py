@@ -1,0 +1,203 @@
+"""The Debian package: lintian's verdict, and a user's life with it.
+
+The package is installed with dpkg into a throw-away root (its own dpkg database, so that
+nothing on this machine changes and parallel runs do not meet), used by an unprivileged
+user whose settings live in ~/.config/morvalen/, and removed again with dpkg -r.
+"""
+
+import os
+import re
+import shutil
+import stat
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+from harness import Session  # noqa: E402
+
+DEB = os.environ.get("MORVALEN_DEB", "")
+WITH_GTK = os.environ.get("MORVALEN_WITH_GTK") == "1"  # the build has the desktop dialogs
+MODULE = "/usr/lib/morvalen/morvalen-gtk.so"
+USER = 65534  # nobody: no home of its own, no rights in the package's folders
+
+
+def root_cmd(*cmd):
+    """A command that needs root, through sudo when the tests run as a user."""
+    return list(cmd) if os.geteuid() == 0 else ["sudo", "-n", *cmd]
+
+
+def control_field(name):
+    out = subprocess.run(["dpkg-deb", "-f", DEB, name], capture_output=True, text=True, check=True)
+    return out.stdout.strip()
+
+
+class PackageTestCase(unittest.TestCase):
+    def setUp(self):
+        if not DEB or not os.path.exists(DEB):
+            self.fail("MORVALEN_DEB must name the built package")
+
+
+class LintianTest(PackageTestCase):
+    def test_lintian_finds_no_error_and_no_warning(self):
+        # Warnings fail too: every tag left is an info tag, listed here for the log.
+        result = subprocess.run(
+            ["lintian", "--fail-on", "error,warning", "--display-info", "--no-cfg", DEB],
+            capture_output=True, text=True)
+        print(result.stdout, end="")
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+
+class ControlTest(PackageTestCase):
+    def test_depends_come_from_the_binaries_and_gtk_is_only_recommended(self):
+        depends = control_field("Depends")
+        self.assertRegex(depends, r"(^|, )libc6 \(>= [0-9.]+\)")
+        self.assertNotIn("gtk", depends)
+        if WITH_GTK:
+            self.assertRegex(control_field("Recommends"), r"(^|, )libgtk-3-0 \(>= [0-9.]+\)")
+        self.assertEqual(control_field("Package"), "morvalen")
+        self.assertEqual(control_field("Section"), "utils")
+        description = control_field("Description")
+        self.assertGreater(len(description.splitlines()), 3, description)
+
+
+class InstalledPackageTest(PackageTestCase):
+    """Install, use as a user, remove: one story, in order."""
+
+    def setUp(self):
+        super().setUp()
+        self.root = tempfile.mkdtemp(prefix="morvalen-root-")
+        os.chmod(self.root, 0o755)
+        admin = os.path.join(self.root, "var", "lib", "dpkg")
+        for sub in ("info", "updates"):
+            os.makedirs(os.path.join(admin, sub))
+        open(os.path.join(admin, "status"), "w").close()
+        self.home = tempfile.mkdtemp(prefix="morvalen-home-")
+        os.chmod(self.home, 0o700)
+        if os.geteuid() == 0:
+            os.chown(self.home, USER, USER)
+        self.user = USER if os.geteuid() == 0 else None
+        self.cwd = self.home
+
+    def tearDown(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+        shutil.rmtree(self.home, ignore_errors=True)
+
+    def dpkg(self, *args):
+        # The empty root has no libc6 package; the libraries are this machine's.
+        result = subprocess.run(root_cmd("dpkg", f"--root={self.root}", "--force-depends", *args),
+                                capture_output=True, text=True)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        return result.stdout
+
+    def path(self, packaged):
+        return os.path.join(self.root, packaged.lstrip("/"))
+
+    def as_user(self, *cmd, **kw):
+        prefix = []
+        if self.user is not None:
+            prefix = ["setpriv", f"--reuid={USER}", f"--regid={USER}", "--clear-groups"]
+        env = {"PATH": "/usr/bin:/bin", "HOME": self.home, "LC_ALL": "C.UTF-8"}
+        return subprocess.run([*prefix, *cmd], env=env, cwd=self.home, capture_output=True,
+                              text=True, **kw)
+
+    def session(self, args=()):
+        return Session(self.path("/usr/bin/morvalen"), args, env={"HOME": self.home},
+                       cwd=self.home, user=self.user)
+
+    def ini_values(self, path):
+        values, section = {}, None
+        with open(path) as f:
+            for line in f:
+                line = line.strip()
+                if line.startswith("[") and line.endswith("]"):
+                    section = line[1:-1]
+                elif "=" in line and not line.startswith(";") and section:
+                    key, _, value = line.partition("=")
+                    values[(section, key)] = value
+        return values
+
+    def test_install_use_and_remove(self):
+        self.dpkg("-i", DEB)
+        installed = [p for p in self.dpkg("-L", "morvalen").splitlines() if p and p != "/."]
+        files = [p for p in installed if not os.path.isdir(self.path(p))]
+        self.assertEqual(sorted(files), sorted([
+            "/usr/bin/morvalen",
+            "/usr/bin/morvalen-autostart",
+            "/usr/share/applications/morvalen.desktop",
+            "/usr/share/doc/morvalen/changelog.gz",
+            "/usr/share/doc/morvalen/copyright",
+            "/usr/share/man/man1/morvalen-autostart.1.gz",
+            "/usr/share/man/man1/morvalen.1.gz",
+            "/usr/share/morvalen/morvalen.sample.ini",
+        ] + ([MODULE] if WITH_GTK else [])))
+        for p in files:
+            st = os.stat(self.path(p))
+            self.assertEqual((st.st_uid, st.st_gid), (0, 0), p)
+            self.assertFalse(st.st_mode & (stat.S_IWGRP | stat.S_IWOTH), p)
+        self.assertFalse(any(p.startswith("/etc/") for p in installed), installed)
+
+        # Without settings the program says nothing and makes nothing.
+        session = self.session()
+        self.assertEqual(session.run([]), [])
+        self.assertEqual(session.exit_code, 0)
+        self.assertEqual(os.listdir(self.home), [])
+
+        # The user takes the sample as their own settings.
+        config = os.path.join(self.home, ".config", "morvalen")
+        ini = os.path.join(config, "morvalen.ini")
+        result = self.as_user("sh", "-c", 'mkdir -p "$1" && cp "$2" "$1/morvalen.ini"', "sh", config,
+                              self.path("/usr/share/morvalen/morvalen.sample.ini"))
+        self.assertEqual(result.returncode, 0, result.stderr)
+
+        boxes = self.session(["?"]).run([""])
+        self.assertIn(f"For more info see instructions in {ini}.", boxes[0].prompt)
+        if WITH_GTK:
+            # The packaged executable finds the packaged dialog module when it has a box to
+            # show (here on a display that is not there, so the box falls back and is logged).
+            run = self.as_user("env", "LD_DEBUG=files", "DISPLAY=:64999",
+                               self.path("/usr/bin/morvalen"), "?", stdin=subprocess.DEVNULL)
+            self.assertIn(f"file={self.path('/usr/bin')}/../lib/morvalen/morvalen-gtk.so ",
+                          run.stderr)
+
+        # Every example task is due on the first run; No moves each one to its next date.
+        session = self.session()
+        boxes = session.run(["n", ""] * 4)
+        self.assertEqual(session.exit_code, 0, session.output)
+        self.assertEqual([b.title for b in boxes[::2]],
+                         ["Task 1/4: Plants", "Task 2/4: Backup", "Task 3/4: Stretch", "Task 4/4: Welcome"])
+        values = self.ini_values(ini)
+        for section, notice in zip(["Plants", "Backup", "Stretch", "Welcome"], boxes[1::2]):
+            match = re.fullmatch(r".* has not been executed, next date is (.*)\.", notice.prompt)
+            self.assertIsNotNone(match, notice.prompt)
+            if section == "Welcome":
+                self.assertEqual(values[(section, "DateType")], "none")
+            else:
+                self.assertEqual(values[(section, "DateRemind")], match.group(1), section)
+        self.assertEqual(os.stat(ini).st_uid, os.stat(self.home).st_uid)
+        # The dates are remembered: nothing is due on the next start.
+        self.assertEqual(self.session().run([]), [])
+
+        # Autostart for this user alone, pointing at the packaged executable.
+        entry = os.path.join(self.home, ".config", "autostart", "morvalen.desktop")
+        autostart = self.path("/usr/bin/morvalen-autostart")
+        self.assertEqual(self.as_user(autostart, "on").returncode, 0)
+        with open(entry) as f:
+            self.assertIn(f'\nExec="{self.path("/usr/bin/morvalen")}"\n', f.read())
+        self.assertEqual(self.as_user(autostart, "off").returncode, 0)
+        self.assertFalse(os.path.exists(entry))
+
+        # Removing the package takes every file it brought, and only those.
+        self.dpkg("-r", "morvalen")
+        left = []
+        for top, dirs, names in os.walk(self.root):
+            if top == self.root:
+                dirs.remove("var")  # dpkg's own database
+            left += [os.path.join(top, n) for n in dirs + names]
+        self.assertEqual(left, [])
+        self.assertTrue(os.path.exists(ini), "the user's settings stay")
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,152 @@
+"""The Windows packages: the per-user setup installed, reinstalled and removed silently under
+Wine in a prefix of its own, and the portable zip."""
+
+import glob
+import os
+import shutil
+import subprocess
+import tempfile
+import unittest
+import zipfile
+
+SETUP = os.environ.get("MORVALEN_SETUP", "")
+ZIP = os.environ.get("MORVALEN_ZIP", "")
+SAMPLE = os.environ.get("MORVALEN_SAMPLE", "")
+WINE = "/usr/lib/wine/wine64"
+UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Morvalen"
+PLACE_KEY = r"HKCU\Software\Morvalen"  # where a reinstall finds the folder
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class SetupTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.prefix = tempfile.mkdtemp(prefix="morvalen-setup-")
+        # No menu entries of this machine's own desktop for the shortcuts made in the prefix.
+        cls.env = dict(os.environ, WINEPREFIX=cls.prefix, WINEDEBUG="-all",
+                       WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+        cls.wine("wineboot", "-i")
+        users = [d for d in glob.glob(os.path.join(cls.prefix, "drive_c", "users", "*"))
+                 if os.path.basename(d) != "Public"]
+        assert len(users) == 1, users
+        cls.profile = users[0]
+        cls.programs = os.path.join(cls.profile, "AppData", "Roaming", "Microsoft", "Windows",
+                                    "Start Menu", "Programs")
+        cls.instdir = os.path.join(cls.profile, "AppData", "Local", "Programs", "Morvalen")
+        cls.win_instdir = "C:\\users\\%s\\AppData\\Local\\Programs\\Morvalen" % os.path.basename(users[0])
+
+    @classmethod
+    def tearDownClass(cls):
+        subprocess.run(["wineserver", "-k"], env=cls.env, capture_output=True)
+        shutil.rmtree(cls.prefix, ignore_errors=True)
+
+    @classmethod
+    def wine(cls, *args, check=True):
+        """Runs a program in the prefix and waits until every process it started has ended
+        (the uninstaller runs on from a copy of itself) and the registry is written."""
+        result = subprocess.run([WINE, *args], env=cls.env, capture_output=True, timeout=120)
+        subprocess.run(["wineserver", "-w"], env=cls.env, timeout=120)
+        if check:
+            assert result.returncode == 0, (args, result.returncode, result.stderr[-2000:])
+        return result
+
+    def registry(self, key):
+        result = subprocess.run([WINE, "reg", "query", key], env=self.env,
+                                capture_output=True, timeout=60)
+        values = {}
+        for line in result.stdout.decode("utf-8", "replace").splitlines():
+            parts = line.strip().split(None, 2)
+            if len(parts) == 3 and parts[1].startswith("REG_"):
+                values[parts[0]] = parts[2]
+        return values
+
+    def shortcuts(self):
+        return {
+            "menu": os.path.join(self.programs, "Morvalen", "Morvalen.lnk"),
+            "settings": os.path.join(self.programs, "Morvalen", "Morvalen settings.lnk"),
+            # Wine spells the folder "StartUp"; Windows file names ignore case.
+            "sign-in": os.path.join(self.programs, self.startup_folder(), "Morvalen.lnk"),
+        }
+
+    def startup_folder(self):
+        return next(n for n in os.listdir(self.programs) if n.lower() == "startup")
+
+    @staticmethod
+    def points_at(link, name):
+        data = read(link)
+        return name.encode() in data or name.encode("utf-16-le") in data
+
+    def test_install_reinstall_and_uninstall_keep_the_users_settings(self):
+        if not SETUP or not os.path.exists(SETUP):
+            self.fail("MORVALEN_SETUP must name the built setup")
+        # A 64-bit setup (PE32+): a 32-bit one would "succeed" under this Wine and install nothing.
+        image = read(SETUP)
+        pe = int.from_bytes(image[0x3C:0x40], "little")
+        self.assertEqual((image[pe:pe + 4], image[pe + 24:pe + 26]), (b"PE\0\0", b"\x0b\x02"))
+        self.wine(SETUP, "/S")
+        self.assertEqual(sorted(os.listdir(self.instdir)),
+                         ["Uninstall.exe", "morvalen.exe", "morvalen.ini", "morvalen.sample.ini"])
+        ini = os.path.join(self.instdir, "morvalen.ini")
+        self.assertEqual(read(ini), read(SAMPLE))
+        self.assertEqual(read(os.path.join(self.instdir, "morvalen.sample.ini")), read(SAMPLE))
+
+        links = self.shortcuts()
+        for kind, link in links.items():
+            self.assertTrue(os.path.isfile(link), kind)
+        self.assertTrue(self.points_at(links["menu"], "morvalen.exe"))
+        self.assertTrue(self.points_at(links["sign-in"], "morvalen.exe"))
+        self.assertTrue(self.points_at(links["settings"], "morvalen.ini"))
+
+        self.assertEqual(self.registry(PLACE_KEY).get("(Default)"), self.win_instdir)
+        entry = self.registry(UNINSTALL_KEY)
+        self.assertEqual(entry.get("DisplayName"), "Morvalen")
+        self.assertEqual(entry.get("DisplayVersion"), "1.0.0")
+        self.assertEqual(entry.get("Publisher"), "The Morvalen developers")
+        self.assertEqual(entry.get("InstallLocation"), self.win_instdir)
+        self.assertEqual(entry.get("UninstallString"), '"%s\\Uninstall.exe"' % self.win_instdir)
+        size_kb = int(entry.get("EstimatedSize", "0"), 16)
+        files_kb = sum(os.path.getsize(os.path.join(self.instdir, n)) for n in os.listdir(self.instdir)) // 1024
+        self.assertTrue(files_kb <= size_kb <= files_kb + 8, (size_kb, files_kb))
+
+        # The user's own settings; the installed program runs on them (nothing is due).
+        mine = "; my chores \u00e4\r\n[Off]\r\nDateType=none\r\nDateRemind=\r\n".encode("cp1252")
+        with open(ini, "wb") as f:
+            f.write(mine)
+        run = self.wine(os.path.join(self.instdir, "morvalen.exe"), check=False)
+        self.assertEqual(run.returncode, 0, run.stderr[-2000:])
+        self.assertEqual(read(ini), mine)
+
+        # A second install replaces the program but not the settings.
+        self.wine(SETUP, "/S")
+        self.assertEqual(read(ini), mine)
+        self.assertTrue(os.path.isfile(os.path.join(self.instdir, "morvalen.exe")))
+
+        self.wine(os.path.join(self.instdir, "Uninstall.exe"), "/S")
+        self.assertEqual(os.listdir(self.instdir), ["morvalen.ini"])
+        self.assertEqual(read(ini), mine)
+        for kind, link in links.items():
+            self.assertFalse(os.path.exists(link), kind)
+        self.assertFalse(os.path.exists(os.path.join(self.programs, "Morvalen")))
+        self.assertEqual(self.registry(UNINSTALL_KEY), {})
+        self.assertEqual(self.registry(PLACE_KEY), {})
+
+
+class PortableZipTest(unittest.TestCase):
+    def test_zip_holds_the_program_and_ready_settings(self):
+        if not ZIP or not os.path.exists(ZIP):
+            self.fail("MORVALEN_ZIP must name the built zip")
+        with zipfile.ZipFile(ZIP) as z:
+            names = sorted(z.namelist())
+            top = os.path.basename(ZIP)[: -len(".zip")]
+            self.assertEqual(names, [f"{top}/morvalen.exe", f"{top}/morvalen.ini",
+                                     f"{top}/morvalen.sample.ini"])
+            self.assertEqual(z.read(f"{top}/morvalen.ini"), read(SAMPLE))
+            self.assertEqual(z.read(f"{top}/morvalen.exe")[:2], b"MZ")
+
+
+if __name__ == "__main__":
+    unittest.main()
