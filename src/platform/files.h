@@ -1,4 +1,5 @@
-// File-system facts: existence of a file, its last-write time, the current directory.
+// File-system facts: existence of a file, its last-write time, the current directory, and
+// whether the user may put a new file into a folder.
 #pragma once
 
 #include <string>
@@ -15,5 +16,9 @@ std::wstring current_directory();
 // The file's last modification time as a local OLE date. Throws globals::Failure (53, file
 // not found) when no file can be found under path.
 double last_write_time(const std::wstring& path);
+
+// True when folder is a directory in which this user may create a file. Never fails: any
+// doubt is false.
+bool folder_takes_new_files(const std::wstring& folder);
 
 }  // namespace platform

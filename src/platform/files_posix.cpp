@@ -46,4 +46,13 @@ double last_write_time(const std::wstring& path) {
   return local_ole_date(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
 }
 
+bool folder_takes_new_files(const std::wstring& folder) {
+  if (folder.empty()) return false;
+  const std::string bytes = to_system(folder);
+  struct stat st;
+  // As for the settings writes, a folder without any write bit takes nothing, even from root.
+  return stat(bytes.c_str(), &st) == 0 && S_ISDIR(st.st_mode) &&
+         (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && access(bytes.c_str(), W_OK | X_OK) == 0;
+}
+
 }  // namespace platform

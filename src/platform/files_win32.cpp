@@ -28,6 +28,14 @@ bool is_regular_file(const std::wstring& path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
+bool folder_takes_new_files(const std::wstring& folder) {
+  // The read-only attribute of a folder does not stop new files on Windows; only the access
+  // rights would, and asking for them is the write itself. A folder that exists is taken.
+  if (folder.empty()) return false;
+  const DWORD attributes = GetFileAttributesW(folder.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 std::wstring current_directory() {
   DWORD size = GetCurrentDirectoryW(0, nullptr);
   if (size == 0) fail_with_last_error(GetLastError());

@@ -6,6 +6,7 @@
 #include "dialogs/prompt_loop.h"
 #include "helpers/files.h"
 #include "platform/dialog.h"
+#include "platform/files.h"
 #include "platform/program.h"
 #include "report/report.h"
 #include "scheduling/scan.h"
@@ -77,14 +78,17 @@ std::wstring Get_Inifile() {
   return globals::guarded(L"Get_Inifile", std::wstring(), [&](std::wstring& result) {
     // A settings file beside the executable always wins: portable copies and every setup
     // made so far keep working. A packaged install puts the executable where the user cannot
-    // write, so there the user's own settings folder is the second place to look.
+    // write, so there the user's own settings folder is the second place to look. With no
+    // file in either, the help box names the place where the user can put one: beside the
+    // executable when that folder takes new files, else the settings folder.
     result = Add_AppPath(globals::kIniFileName);
     if (tools::FileExists(result)) return;
     const std::wstring config = platform::user_config_directory();
     if (config.empty()) return;
     const wchar_t sep = platform::path_separator();
     const std::wstring personal = config + sep + kSettingsFolder + sep + globals::kIniFileName;
-    if (tools::FileExists(personal)) result = personal;
+    if (tools::FileExists(personal) || !platform::folder_takes_new_files(platform::program_directory()))
+      result = personal;
   });
 }
 

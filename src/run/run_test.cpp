@@ -101,17 +101,26 @@ class SettingsLookupTest : public RunTest {
 
 TEST_F(SettingsLookupTest, BesideTheExecutableFirstThenTheUsersSettingsFolder) {
   enum Where { kNone, kBeside, kPersonal };
+#ifdef _WIN32
+  // A read-only folder still takes new files on Windows.
+  const Where locked_neither = kBeside;
+#else
+  const Where locked_neither = kPersonal;
+#endif
   struct Case {
     const char* name;
-    bool file_beside, folder_beside, file_personal, config_known;
+    bool file_beside, folder_beside, file_personal, config_known, program_locked;
     Where expected;
   } cases[] = {
-      {"only beside", true, false, false, true, kBeside},
-      {"both: beside wins", true, false, true, true, kBeside},
-      {"only in the settings folder", false, false, true, true, kPersonal},
-      {"a folder named morvalen.ini beside is no file", false, true, true, true, kPersonal},
-      {"neither: the place beside", false, false, false, true, kBeside},
-      {"no settings folder known", false, false, true, false, kBeside},
+      {"only beside", true, false, false, true, false, kBeside},
+      {"both: beside wins", true, false, true, true, false, kBeside},
+      {"only in the settings folder", false, false, true, true, false, kPersonal},
+      {"a folder named morvalen.ini beside is no file", false, true, true, true, false, kPersonal},
+      {"neither: the place beside, which takes new files", false, false, false, true, false, kBeside},
+      {"neither, and no new file beside: the settings folder", false, false, false, true, true,
+       locked_neither},
+      {"both, program folder locked: beside wins", true, false, true, true, true, kBeside},
+      {"no settings folder known", false, false, true, false, false, kBeside},
   };
   for (const auto& c : cases) {
     std::filesystem::remove_all(program_);
@@ -121,7 +130,11 @@ TEST_F(SettingsLookupTest, BesideTheExecutableFirstThenTheUsersSettingsFolder) {
     if (c.folder_beside) std::filesystem::create_directories(beside());
     if (c.file_personal) put(personal(), "[B]\n");
     fake::set_user_config_directory(c.config_known ? config_.wstring() : L"");
+    namespace fs = std::filesystem;
+    if (c.program_locked) fs::permissions(program_, fs::perms::owner_write | fs::perms::group_write |
+                                                        fs::perms::others_write, fs::perm_options::remove);
     EXPECT_EQ(app_code::Get_Inifile(), c.expected == kPersonal ? personal() : beside()) << c.name;
+    fs::permissions(program_, fs::perms::owner_write, fs::perm_options::add);
   }
 }
 

@@ -42,6 +42,7 @@ class SettingsPlaceTest(MorvalenTestCase):
             ((in_home, in_xdg), "relative/dir", in_home),  # a relative one is ignored
             ((self.ini, in_home, in_xdg), self.xdg, self.ini),
             ((), None, self.ini),
+            ((), "locked", in_xdg),  # no file, and none can be made beside: the settings folder
         ]
         for present, xdg, expected in cases:
             with self.subTest(present=present, xdg=xdg):
@@ -51,9 +52,16 @@ class SettingsPlaceTest(MorvalenTestCase):
                 for path in present:
                     self.put(path, "[COMMON]\n")
                 env = {"HOME": self.home}
+                locked = xdg == "locked"
+                if locked:
+                    xdg = self.xdg
+                    os.chmod(self.dir, 0o555)  # as an installed program's folder
                 if xdg is not None:
                     env["XDG_CONFIG_HOME"] = xdg
-                self.assertEqual(self.named_in_help(env), expected)
+                try:
+                    self.assertEqual(self.named_in_help(env), expected)
+                finally:
+                    os.chmod(self.dir, 0o755)
 
     def test_answer_is_stored_in_the_users_settings_folder(self):
         ini = os.path.join(self.home, ".config", "morvalen", "morvalen.ini")
