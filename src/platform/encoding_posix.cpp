@@ -23,15 +23,18 @@ bool is_escaped_byte(wchar_t c) { return c >= 0xDC80 && c <= 0xDCFF; }
 std::size_t next_character(const std::string& bytes, std::size_t pos, wchar_t& wc) {
   std::mbstate_t state{};
   const std::size_t r = std::mbrtowc(&wc, bytes.data() + pos, bytes.size() - pos, &state);
-  if (r == static_cast<std::size_t>(-1) || r == static_cast<std::size_t>(-2)) {
+  if (r == 0) {
+    wc = L'\0';
+    return 1;
+  }
+  // glibc's UTF-8 also decodes sequences beyond U+10FFFF, which are no characters and which
+  // no UTF-16 text (a Unicode settings file, Windows) can hold: invalid bytes as well.
+  if (r == static_cast<std::size_t>(-1) || r == static_cast<std::size_t>(-2) ||
+      static_cast<unsigned long>(wc) > 0x10FFFF) {
     const auto byte = static_cast<unsigned char>(bytes[pos]);
     // Bytes below 0x80 that the locale rejects cannot be escaped into the range; they
     // stay themselves.
     wc = byte >= 0x80 ? static_cast<wchar_t>(kEscapeBase + byte) : static_cast<wchar_t>(byte);
-    return 1;
-  }
-  if (r == 0) {
-    wc = L'\0';
     return 1;
   }
   return r;

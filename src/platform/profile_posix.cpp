@@ -390,20 +390,11 @@ Replaced replace_file(const std::string& target, int folder_fd, const std::strin
   return Replaced::Yes;
 }
 
-// Writes `bytes` into the existing file `target` itself, which must still be the file `read`
-// describes; the steps: write the new content over the old, truncate what is left of the
-// old, fsync. The file keeps its inode, its links, its owner and its mode.
-bool write_in_place(const std::string& target, const struct stat& read, const std::string& bytes) {
-  Descriptor fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.ok()) return false;
-  struct stat st;
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != read.st_dev ||
-      st.st_ino != read.st_ino) {
-    return false;
-  }
+// Puts `bytes` into the open file from its start and cuts off what is left of the old.
+bool overwrite(int fd, const std::string& bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd.get(), bytes.data() + done, bytes.size() - done,
+    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
                                static_cast<off_t>(done));
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -411,9 +402,27 @@ bool write_in_place(const std::string& target, const struct stat& read, const st
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::ftruncate(fd.get(), static_cast<off_t>(bytes.size())) != 0) return false;
-  if (::fsync(fd.get()) != 0) return false;
-  return ::close(fd.release()) == 0;
+  return ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+}
+
+// Writes `bytes` into the existing file `target` itself, which must still be the file `read`
+// describes and hold `old_bytes`; the steps: write the new content over the old, truncate
+// what is left of the old, fsync. The file keeps its inode, its links, its owner and its
+// mode. When a step fails (a full disk, a failed flush) the old bytes are put back, which
+// needs no room they did not have: the file must not stay half new, nor new while the
+// caller reports that the write failed.
+bool write_in_place(const std::string& target, const struct stat& read,
+                    const std::string& old_bytes, const std::string& bytes) {
+  Descriptor fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.ok()) return false;
+  struct stat st;
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_dev != read.st_dev ||
+      st.st_ino != read.st_ino) {
+    return false;
+  }
+  if (overwrite(fd.get(), bytes) && ::fsync(fd.get()) == 0) return ::close(fd.release()) == 0;
+  if (overwrite(fd.get(), old_bytes)) (void)::fsync(fd.get());
+  return false;
 }
 
 }  // namespace
@@ -492,7 +501,7 @@ bool profile_write_string(const std::string& path, const std::string& section,
     if (replaced != Replaced::FolderRefused) return replaced == Replaced::Yes;
   }
   // The folder takes no new file, or a rename would split the file from its other links.
-  return exists && write_in_place(*target, st, new_bytes);
+  return exists && write_in_place(*target, st, old_bytes, new_bytes);
 }
 
 }  // namespace platform

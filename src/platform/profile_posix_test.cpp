@@ -456,6 +456,7 @@ TEST(EncodingPosix, UnknownBytesTravelAsEscapes) {
       {"a\xC3", L"a\xDCC3"},           // a character cut off at the end
       {"\xC3(", L"\xDCC3("},           // a lead byte without its follower
       {"\xED\xB3\xBF", L"\xDCED\xDCB3\xDCBF"},  // an encoded surrogate is no character
+      {"\xF5\xA4\xAC\xA2", L"\xDCF5\xDCA4\xDCAC\xDCA2"},  // nor is anything beyond U+10FFFF
       {"a\0b"s, L"a\0b"s},
       {"", L""},
   };

@@ -21,6 +21,8 @@ EXE = os.environ.get("MORVALEN_EXE", "")
 SAMPLE = os.environ.get("MORVALEN_SAMPLE", "")
 ANSWER_LINES = ("[OK] ", "[Yes/No] ", "[Yes/No/Cancel] ")
 TIMEOUT = 20
+# The exit code of a sanitizer finding in the checked build (tests/sanitize/options.cpp).
+SANITIZER_EXIT = 86
 
 
 def as_user(user, cmd, env):
@@ -141,6 +143,8 @@ class Session:
         _, status = os.waitpid(self.pid, 0)
         os.close(self.fd)
         self.exit_code = os.waitstatus_to_exitcode(status)
+        if self.exit_code == SANITIZER_EXIT:
+            raise AssertionError(f"sanitizer finding; output: {self.output}")
 
     def run(self, answers):
         """Answers the boxes in turn; returns all boxes. More boxes than answers fail."""
