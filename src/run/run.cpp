@@ -20,7 +20,7 @@ using globals::kCrLf;
 namespace {
 
 // The folder inside the user's settings folder that holds this program's settings.
-const std::wstring kSettingsFolder = L"morvalen";
+constexpr globals::FixedText kSettingsFolder = L"morvalen";
 
 }  // namespace
 
