@@ -46,8 +46,8 @@ class Place:
     def __init__(self, face, path):
         self.face, self.path = face, path
 
-    def __format__(self, spec):
-        return self.face.format_path(os.path.join(self.path, spec) if spec else self.path)
+    def __format__(self, format_spec):
+        return self.face.format_path(os.path.join(self.path, format_spec) if format_spec else self.path)
 
 
 class Commands:
