@@ -12,7 +12,12 @@ bash scripts/install-deps.sh
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$(nproc)"
 
-targets=(profile dates command_line encoding)
+# Every target, named as in tests/fuzz/CMakeLists.txt: tests/fuzz/fuzz_<target>.cpp.
+targets=()
+for source in tests/fuzz/fuzz_*.cpp; do
+  name=${source##*/fuzz_}
+  targets+=("${name%.cpp}")
+done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 pids=()

@@ -1,7 +1,8 @@
 // The run itself: one pass from the command line over the settings file to the task prompts.
 //
 // Main answers "?" with the help box, locates "morvalen.ini" (in the program directory, or
-// else in the user's settings folder), ends silently when it is missing, scans for due tasks and hands them to the prompt loop.
+// else in the user's settings folder), ends silently when it is missing, scans for due tasks
+// and hands them to the prompt loop.
 #pragma once
 
 #include <string>
@@ -21,7 +22,8 @@ std::wstring Get_VersionsInfo();
 
 // The settings path: "morvalen.ini" in the program directory when that file exists;
 // otherwise "morvalen/morvalen.ini" in the user's settings folder when that one exists;
-// otherwise again the one in the program directory (which the run then finds missing).
+// with neither, the place where the user can put one (which the run then finds missing): the
+// program directory when that folder takes new files, else the user's settings folder.
 // "" after a failure.
 std::wstring Get_Inifile();
 

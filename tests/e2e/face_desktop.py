@@ -26,6 +26,8 @@ import sys
 import tempfile
 import time
 
+from harness import start_xvfb
+
 TIMEOUT = 20
 RULE = "---------------------------"
 FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
@@ -151,17 +153,8 @@ class DesktopFace:
     def start_round(self):
         self._home = tempfile.mkdtemp(prefix="morvalen-desktop-")
         os.chmod(self._home, 0o755)
-        read_fd, write_fd = os.pipe()
-        self._xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x800x24",
-                                       "-nolisten", "tcp", "-noreset"], pass_fds=(write_fd,), stdin=subprocess.DEVNULL,
-                                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
-                                      start_new_session=True)
-        os.close(write_fd)
-        with os.fdopen(read_fd) as f:
-            number = f.readline().strip()
-        if not number:
-            raise RuntimeError("Xvfb did not start")
-        self.display = f":{number}"
+        self._xvfb, self.display = start_xvfb("1280x800x24", ["-noreset"], stdin=subprocess.DEVNULL,
+                                              start_new_session=True)
         self._wm = subprocess.Popen(["openbox", "--sm-disable"], env={**os.environ, "DISPLAY": self.display},
                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                     stderr=subprocess.DEVNULL, start_new_session=True)

@@ -19,7 +19,7 @@ import tempfile
 import time
 
 from face_terminal import fake_clock_env, faketime_library
-from harness import as_user
+from harness import as_user, start_xvfb
 
 WIN_EXE = os.environ.get("MORVALEN_WIN_EXE", "")
 READER = os.environ.get("MORVALEN_WIN_READER", "")
@@ -172,19 +172,7 @@ class WindowsFace:
     def _start_round(self):
         self.root = tempfile.mkdtemp(prefix="morvalen-wine-")
         os.chmod(self.root, 0o755)
-        read, write = os.pipe()
-        self.xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0",
-                                      "1280x1024x24", "-nolisten", "tcp"], pass_fds=(write,),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        number = b""
-        while not number.endswith(b"\n"):
-            chunk = os.read(read, 16)
-            if not chunk:
-                raise AssertionError("Xvfb did not start")
-            number += chunk
-        os.close(read)
-        self.display = ":" + number.decode().strip()
+        self.xvfb, self.display = start_xvfb("1280x1024x24")
         home = os.path.join(self.root, "home")
         os.mkdir(home)
         prefix = self.prefixes[None] = Prefix(os.path.join(self.root, "prefix"), self.display, home)

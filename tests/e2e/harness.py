@@ -12,6 +12,7 @@ import pty
 import select
 import shutil
 import signal
+import subprocess
 import tempfile
 import termios
 import time
@@ -33,6 +34,25 @@ def as_user(user, cmd, env):
     preloaded = [f"{k}={env.pop(k)}" for k in list(env)
                  if k == "LD_PRELOAD" or k.startswith("FAKETIME") or k == "NO_FAKE_STAT"]
     return ["setpriv", f"--reuid={user}", f"--regid={user}", "--clear-groups", "env", *preloaded, *cmd]
+
+
+def start_xvfb(screen, extra=(), **popen):
+    """A private Xvfb server on a display number it picks itself: (process, ":N"). screen is
+    its size and depth (1280x800x24); extra are more server options, popen more of Popen's."""
+    read_fd, write_fd = os.pipe()
+    try:
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen,
+                                 "-nolisten", "tcp", *extra], pass_fds=(write_fd,),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, **popen)
+    finally:
+        os.close(write_fd)
+    with os.fdopen(read_fd, "rb") as f:
+        number = f.readline()
+    if not number.endswith(b"\n"):
+        xvfb.kill()
+        xvfb.wait()
+        raise RuntimeError("Xvfb did not start")
+    return xvfb, ":" + number.decode().strip()
 
 
 class Box:

@@ -205,6 +205,18 @@ av_end = Box("Sig", "Has the task Sig been finished ?", "question", OK)
 trace_ini = "[Backup]\nDateType=day\nTaskCommand={command:trace}\n"
 
 
+def _antivirus_scenario(name, command, written, notice):
+    """The antivirus task whose command writes the file `written`: Yes, the end question
+    answered once the file is there, then the confirmation with `notice`."""
+    after = av_ini % command + "DateRemind={day+1}\n"
+    return Scenario(name, av_ini % command, fixtures=("old_reference",),
+                    answers=("yes", Wait(written, "new"), "ok", "yes"),
+                    boxes=(task_box(1, 1, "Sig", "now", "{day+1}"), av_end,
+                           confirm("Sig", "{day+1}", "\n" + notice + "\n")),
+                    after=after,
+                    differs={"windows": differ(WINE_REWRITES, after=crlf(after))})
+
+
 SCENARIOS = _help_scenarios() + [
     Scenario("no_settings_file", None, after=None),
     Scenario("nothing_due", "[COMMON]\n[Off]\nDateType=none\n[Later]\nDateType=day\nDateRemind={day+30}\n"),
@@ -341,16 +353,8 @@ SCENARIOS = _help_scenarios() + [
                  trace=["ran"],
                  after=crlf("[A]\nDateType=day\nDontAskLater=true\nTaskCommand={command:stdin_reader}\n"
                             "DateRemind={day+1}\n[B]\nDateType=day\n"))}),
-    Scenario("antivirus_reference_updated", av_ini % "write_sig", fixtures=("old_reference",),
-             answers=("yes", Wait("sig.dat", "new"), "ok", "yes"),
-             boxes=(task_box(1, 1, "Sig", "now", "{day+1}"), av_end,
-                    confirm("Sig", "{day+1}", "\nSuccessful update of the reference-file {dir:sig.dat}.\n")),
-             after=av_ini % "write_sig" + "DateRemind={day+1}\n",
-             differs={"windows": differ(WINE_REWRITES, after=crlf(av_ini % "write_sig" + "DateRemind={day+1}\n"))}),
-    Scenario("antivirus_reference_not_updated", av_ini % "write_other", fixtures=("old_reference",),
-             answers=("yes", Wait("other.dat", "new"), "ok", "yes"),
-             boxes=(task_box(1, 1, "Sig", "now", "{day+1}"), av_end,
-                    confirm("Sig", "{day+1}", "\nThere was no update of the reference-file {dir:sig.dat}.\n")),
-             after=av_ini % "write_other" + "DateRemind={day+1}\n",
-             differs={"windows": differ(WINE_REWRITES, after=crlf(av_ini % "write_other" + "DateRemind={day+1}\n"))}),
+    _antivirus_scenario("antivirus_reference_updated", "write_sig", "sig.dat",
+                        "Successful update of the reference-file {dir:sig.dat}."),
+    _antivirus_scenario("antivirus_reference_not_updated", "write_other", "other.dat",
+                        "There was no update of the reference-file {dir:sig.dat}."),
 ]

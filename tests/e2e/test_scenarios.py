@@ -1,5 +1,5 @@
-"""Plays the scenario table through every face: TerminalScenarios, WindowsScenarios and, where
-its module exists, DesktopScenarios. One test per scenario; ctest runs one class per face.
+"""Plays the scenario table through every face: TerminalScenarios, DesktopScenarios and
+WindowsScenarios. One test per scenario; ctest runs one class per face.
 
 A face that cannot run here is skipped with its reason, except in CI (CI=true), where that
 is a failure, so that nothing is silently left out.
@@ -7,7 +7,6 @@ is a failure, so that nothing is silently left out.
 
 import calendar
 import datetime
-import importlib.util
 import inspect
 import os
 import shutil
@@ -229,14 +228,13 @@ def face_case(class_name, face_class):
     return type(class_name, (ScenarioCase,), body)
 
 
+from face_desktop import DesktopFace  # noqa: E402
 from face_terminal import TerminalFace  # noqa: E402
 from face_windows import WindowsFace  # noqa: E402
 
 TerminalScenarios = face_case("TerminalScenarios", TerminalFace)
+DesktopScenarios = face_case("DesktopScenarios", DesktopFace)
 WindowsScenarios = face_case("WindowsScenarios", WindowsFace)
-if importlib.util.find_spec("face_desktop"):
-    from face_desktop import DesktopFace  # noqa: E402
-    DesktopScenarios = face_case("DesktopScenarios", DesktopFace)
 
 
 class TableTest(unittest.TestCase):
