@@ -52,11 +52,11 @@ class RunResult:
 class Prefix:
     """One Wine prefix for one user, with its wineserver kept alive by the running reader."""
 
-    def __init__(self, path, display, home, user=None):
+    def __init__(self, path, display, home, user=None, locale="en_US.UTF-8"):
         self.path, self.user = path, user
         self.env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": home,
                     "WINEPREFIX": path, "WINEDEBUG": "-all", "DISPLAY": display,
-                    "WINEDLLOVERRIDES": "mscoree,mshtml=", "LC_ALL": "en_US.UTF-8"}
+                    "WINEDLLOVERRIDES": "mscoree,mshtml=", "LC_ALL": locale}
         self.reader = None
 
     def create(self):
@@ -216,9 +216,29 @@ class WindowsFace:
     def format_path(path):
         return "Z:" + path.replace("/", "\\")
 
+    def prefix_for_locale(self, locale):
+        """A prefix made in locale from the start. Wine keeps the user's locale settings in
+        the prefix's registry and rewrites them whenever a process starts in another locale,
+        so runs that switch locales in one prefix could see the other one's date forms."""
+        if locale not in self.prefixes:
+            home = os.path.join(self.root, f"home-{locale}")
+            os.mkdir(home)
+            prefix = Prefix(os.path.join(self.root, f"prefix-{locale}"), self.display, home,
+                            locale=locale)
+            prefix.create()
+            prefix.start()
+            self.prefixes[locale] = prefix
+        return self.prefixes[locale]
+
     def run(self, program_dir, answers, args=(), clock=None, env=None, user=None, cwd=None,
             exe_name="morvalen"):
-        prefix = self.prefix_for(user)
+        locale = (env or {}).get("LC_ALL")
+        if locale and locale != self.prefixes[None].env["LC_ALL"]:
+            if user is not None:
+                raise AssertionError("a scenario in another locale runs as the usual user")
+            prefix = self.prefix_for_locale(locale)
+        else:
+            prefix = self.prefix_for(user)
         full_env = {**prefix.env, **fake_clock_env(clock), **(env or {})}
         exe = os.path.join(program_dir, exe_name + ".exe")
         cmd = as_user(user, [WINE, exe, *args], full_env)
