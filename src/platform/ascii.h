@@ -3,9 +3,8 @@
 // through the code page's converter.
 #pragma once
 
-#include <optional>
 #include <string>
-#include <utility>
+#include <string_view>
 
 namespace platform::ascii {
 
@@ -36,20 +35,21 @@ void copy_chars(To* to, const From* from, std::size_t n) {
   for (; i < n; ++i) to[i] = static_cast<To>(from[i]);
 }
 
-// The text as bytes when every character is ASCII; nothing otherwise.
-inline std::optional<std::string> narrowed(const std::wstring& text) {
-  if (all_bits(text.data(), text.size()) >= 0x80) return std::nullopt;
-  std::optional<std::string> out(std::in_place, text.size(), '\0');
-  copy_chars(out->data(), text.data(), text.size());
-  return out;
+// Whether every character of the text is ASCII.
+inline bool is_plain(std::wstring_view text) { return all_bits(text.data(), text.size()) < 0x80; }
+inline bool is_plain(std::string_view bytes) {
+  return all_bits(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) < 0x80;
 }
 
-// The bytes as wide text when every byte is ASCII; nothing otherwise.
-inline std::optional<std::wstring> widened(const std::string& bytes) {
-  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  if (all_bits(p, bytes.size()) >= 0x80) return std::nullopt;
-  std::optional<std::wstring> out(std::in_place, bytes.size(), L'\0');
-  copy_chars(out->data(), p, bytes.size());
+// A text of plain ASCII (see is_plain) as bytes, and back.
+inline std::string narrowed(std::wstring_view text) {
+  std::string out(text.size(), '\0');
+  copy_chars(out.data(), text.data(), text.size());
+  return out;
+}
+inline std::wstring widened(std::string_view bytes) {
+  std::wstring out(bytes.size(), L'\0');
+  copy_chars(out.data(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
   return out;
 }
 

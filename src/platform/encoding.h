@@ -7,10 +7,11 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace platform {
 
-std::string to_system(const std::wstring& text);
+std::string to_system(std::wstring_view text);
 std::wstring from_system(const std::string& bytes);
 
 // Number of leading bytes of `bytes` that form whole characters and at most `limit` bytes.

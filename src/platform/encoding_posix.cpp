@@ -57,8 +57,8 @@ std::wstring system_error_text(int error) {
   return from_system(std::strerror(error));
 }
 
-std::string to_system(const std::wstring& text) {
-  if (auto plain = ascii::narrowed(text)) return std::move(*plain);
+std::string to_system(std::wstring_view text) {
+  if (ascii::is_plain(text)) return ascii::narrowed(text);
   ensure_user_locale();
   std::string out;
   out.reserve(text.size());
@@ -82,7 +82,7 @@ std::string to_system(const std::wstring& text) {
 }
 
 std::wstring from_system(const std::string& bytes) {
-  if (auto plain = ascii::widened(bytes)) return std::move(*plain);
+  if (ascii::is_plain(bytes)) return ascii::widened(bytes);
   ensure_user_locale();
   std::wstring out;
   out.reserve(bytes.size());

@@ -8,8 +8,8 @@
 
 namespace platform {
 
-std::string to_system(const std::wstring& text) {
-  if (auto plain = ascii::narrowed(text)) return std::move(*plain);
+std::string to_system(std::wstring_view text) {
+  if (ascii::is_plain(text)) return ascii::narrowed(text);
   const int n = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),
                                     nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
@@ -21,7 +21,7 @@ std::string to_system(const std::wstring& text) {
 }
 
 std::wstring from_system(const std::string& bytes) {
-  if (auto plain = ascii::widened(bytes)) return std::move(*plain);
+  if (ascii::is_plain(bytes)) return ascii::widened(bytes);
   const int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()),
                                     nullptr, 0);
   std::wstring out(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');

@@ -5,7 +5,7 @@ namespace platform {
 namespace {
 
 // Up to max_digits decimal digits at text[pos]; how many were read goes to count.
-std::optional<int> number(const std::wstring& text, std::size_t& pos, int max_digits, int& count) {
+std::optional<int> number(std::wstring_view text, std::size_t& pos, int max_digits, int& count) {
   int value = 0;
   count = 0;
   while (count < max_digits && pos < text.size() && text[pos] >= L'0' && text[pos] <= L'9') {
@@ -16,7 +16,7 @@ std::optional<int> number(const std::wstring& text, std::size_t& pos, int max_di
   return value;
 }
 
-bool expect(const std::wstring& text, std::size_t& pos, wchar_t c) {
+bool expect(std::wstring_view text, std::size_t& pos, wchar_t c) {
   if (pos >= text.size() || text[pos] != c) return false;
   ++pos;
   return true;
@@ -30,7 +30,7 @@ std::wstring digits(int value, std::size_t width) {
 
 }  // namespace
 
-bool read_time_of_day(const std::wstring& text, std::size_t& pos, oledate::CivilTime& t) {
+bool read_time_of_day(std::wstring_view text, std::size_t& pos, oledate::CivilTime& t) {
   int count = 0;
   const auto h = number(text, pos, 2, count);
   if (!h || !expect(text, pos, L':')) return false;
@@ -46,7 +46,7 @@ bool read_time_of_day(const std::wstring& text, std::size_t& pos, oledate::Civil
   return pos == text.size();
 }
 
-std::optional<oledate::CivilTime> read_iso_date(const std::wstring& text) {
+std::optional<oledate::CivilTime> read_iso_date(std::wstring_view text) {
   std::size_t pos = 0;
   int count = 0;
   oledate::CivilTime t;

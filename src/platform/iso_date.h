@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/oledate.h"
 
@@ -17,11 +18,11 @@ namespace platform {
 // and day of one or two digits, and optionally a blank (or blanks) or a T and a time of day.
 // Nothing when the text does not have that shape; the fields are not checked for a real
 // date (30 February comes back as written).
-std::optional<oledate::CivilTime> read_iso_date(const std::wstring& text);
+std::optional<oledate::CivilTime> read_iso_date(std::wstring_view text);
 
 // H:MM or H:MM:SS (hours of one or two digits) at text[pos], up to the end of the text; pos
 // moves past what was read. False when the rest of the text is no such time.
-bool read_time_of_day(const std::wstring& text, std::size_t& pos, oledate::CivilTime& t);
+bool read_time_of_day(std::wstring_view text, std::size_t& pos, oledate::CivilTime& t);
 
 // 2026-05-13: the date of t, the year in four digits.
 std::wstring iso_date_text(const oledate::CivilTime& t);

@@ -13,7 +13,8 @@
 
 namespace platform {
 
-inline double local_ole_date(std::time_t seconds, long nanoseconds) {
+// The local civil time of a whole second of the system clock.
+inline oledate::CivilTime local_civil_time(std::time_t seconds) {
   std::tm local{};
   if (!localtime_r(&seconds, &local)) {
     const int error = errno;
@@ -29,6 +30,11 @@ inline double local_ole_date(std::time_t seconds, long nanoseconds) {
   t.minute = local.tm_min;
   // A leap second has no place in an OLE date: it shows as the last second of its minute.
   t.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+  return t;
+}
+
+inline double local_ole_date(std::time_t seconds, long nanoseconds) {
+  oledate::CivilTime t = local_civil_time(seconds);
   t.millisecond = static_cast<int>(nanoseconds / 1000000);
   return oledate::from_civil(t);
 }

@@ -307,17 +307,21 @@ std::wstring format_general_date(double date) {
 }
 
 double parse_date(const std::wstring& text) {
-  // Blanks beyond ASCII are the locale's to tell.
-  if (ascii::all_bits(text.data(), text.size()) >= 0x80) ensure_user_locale();
+  // Blanks beyond ASCII are the locale's to tell; ASCII blanks are the same in every locale.
+  const bool plain = ascii::is_plain(text);
+  if (!plain) ensure_user_locale();
+  const auto blank = [plain](wchar_t c) {
+    return plain ? c == L' ' || (c >= L'\t' && c <= L'\r') : std::iswspace(c) != 0;
+  };
   std::size_t first = 0, last = text.size();
-  while (first < last && std::iswspace(text[first])) ++first;
-  while (last > first && std::iswspace(text[last - 1])) --last;
-  const std::wstring trimmed = text.substr(first, last - first);
+  while (first < last && blank(text[first])) ++first;
+  while (last > first && blank(text[last - 1])) --last;
+  const std::wstring_view trimmed = std::wstring_view(text).substr(first, last - first);
   if (trimmed.empty()) type_mismatch();
   auto t = read_iso_date(trimmed);
   if (!t) {
     ensure_user_locale();
-    t = read_locale_form(trimmed);
+    t = read_locale_form(std::wstring(trimmed));
   }
   if (!t) type_mismatch();
   try {

@@ -4,9 +4,9 @@
 
 #include <dlfcn.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <link.h>
 #include <limits.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
@@ -72,15 +72,22 @@ VersionInfo version_info() {
 std::wstring command_line_arguments() {
   // /proc/self/cmdline holds the arguments exactly as they were passed, each ended by a NUL,
   // which spares the entry point from handing argv down to us.
-  // (C stdio rather than a C++ stream: a stream would set up the C++ locale machinery,
-  // a good part of a silent run's start.)
-  std::unique_ptr<FILE, decltype(&fclose)> in(fopen("/proc/self/cmdline", "rbe"), &fclose);
-  if (!in) throw globals::Failure(globals::kErrInvalidCall, L"The command line cannot be read");
+  // (Plain reads rather than C stdio or a C++ stream: both would set up buffers and
+  // machinery that a silent run has no other use for.)
+  const int fd = open("/proc/self/cmdline", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw globals::Failure(globals::kErrInvalidCall, L"The command line cannot be read");
   std::string all;
   char chunk[4096];
-  for (std::size_t n; (n = fread(chunk, 1, sizeof chunk, in.get())) > 0;) all.append(chunk, n);
-  if (ferror(in.get()))
-    throw globals::Failure(globals::kErrInvalidCall, L"The command line cannot be read");
+  ssize_t n;
+  while ((n = read(fd, chunk, sizeof chunk)) != 0) {
+    if (n > 0) {
+      all.append(chunk, static_cast<std::size_t>(n));
+    } else if (errno != EINTR) {
+      close(fd);
+      throw globals::Failure(globals::kErrInvalidCall, L"The command line cannot be read");
+    }
+  }
+  close(fd);
   std::string joined;
   std::size_t start = all.find('\0');  // end of argv[0]
   if (start == std::string::npos) return {};
@@ -108,12 +115,9 @@ bool is_hosted_run() {
                 RTLD_DL_LINKMAP) == 0 ||
         ours == nullptr)
       return false;
-    void* main_handle = dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD);
-    if (main_handle == nullptr) return false;
-    link_map* main_map = nullptr;
-    const int rc = dlinfo(main_handle, RTLD_DI_LINKMAP, &main_map);
-    dlclose(main_handle);
-    if (rc != 0 || main_map == nullptr) return false;
+    // The loader's list of loaded objects begins with the main executable.
+    const link_map* main_map = _r_debug.r_map;
+    if (main_map == nullptr) return false;
     return ours != main_map;
   } catch (...) {
     return false;

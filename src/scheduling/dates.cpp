@@ -52,10 +52,10 @@ bool reminder_is_readable(const std::wstring& path, const std::wstring& section)
   }
 }
 
-double reminder_of(std::wstring text) {
+double reminder_of(const std::wstring& text) {
   // Going through the text form cuts the present moment to whole seconds, exactly as a
   // stored reminder date would be read.
-  if (text.empty()) text = platform::format_general_date(platform::now());
+  if (text.empty()) return platform::parse_date(platform::format_general_date(platform::now()));
   return platform::parse_date(text);
 }
 

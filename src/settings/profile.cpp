@@ -34,24 +34,24 @@ const std::string& system_path(const std::wstring& path) {
 
 }  // namespace
 
-std::wstring API_GetProfileString(const std::wstring& path, const std::wstring& section,
-                                  const std::wstring& key) {
+std::wstring API_GetProfileString(const std::wstring& path, std::wstring_view section,
+                                  std::wstring_view key) {
   return globals::guarded(L"API_GetProfileString", std::wstring(), [&](std::wstring& result) {
     result = from_system(platform::profile_string(system_path(path), to_system(section),
                                                   to_system(key), "", kValueBufferSize));
   });
 }
 
-std::wstring API_GetProfileStringAsWritten(const std::wstring& path, const std::wstring& section,
-                                           const std::wstring& key) {
+std::wstring API_GetProfileStringAsWritten(const std::wstring& path, std::wstring_view section,
+                                           std::wstring_view key) {
   return globals::guarded(L"API_GetProfileString", std::wstring(), [&](std::wstring& result) {
     result = from_system(platform::profile_string_as_written(system_path(path), to_system(section),
                                                              to_system(key), kValueBufferSize));
   });
 }
 
-std::int16_t API_GetProfileInt(const std::wstring& path, const std::wstring& section,
-                               const std::wstring& key, std::int16_t fallback) {
+std::int16_t API_GetProfileInt(const std::wstring& path, std::wstring_view section,
+                               std::wstring_view key, std::int16_t fallback) {
   return globals::guarded(L"API_GetProfileInt", std::int16_t{0}, [&](std::int16_t& result) {
     const auto raw = platform::profile_int(system_path(path), to_system(section), to_system(key),
                                            fallback);
@@ -74,16 +74,16 @@ std::wstring API_GetPrivateProfileSectionNames(const std::wstring& path) {
                           });
 }
 
-bool WritePrivateProfileString(const std::wstring& path, const std::wstring& section,
-                               const std::wstring& key, const std::wstring& value) {
+bool WritePrivateProfileString(const std::wstring& path, std::wstring_view section,
+                               std::wstring_view key, const std::wstring& value) {
   return globals::guarded(L"WritePrivateProfileString", false, [&](bool& result) {
     result = platform::profile_write_string(system_path(path), to_system(section), to_system(key),
                                             to_system(value));
   });
 }
 
-bool ProfileValueIsCut(const std::wstring& path, const std::wstring& section,
-                       const std::wstring& key) {
+bool ProfileValueIsCut(const std::wstring& path, std::wstring_view section,
+                       std::wstring_view key) {
   return globals::guarded(L"API_GetProfileString", false, [&](bool& result) {
     const std::string p = system_path(path), s = to_system(section), k = to_system(key);
     const std::string seen = platform::profile_string_as_written(p, s, k, kValueBufferSize);

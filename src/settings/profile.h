@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace api {
 
@@ -15,31 +16,31 @@ inline constexpr std::size_t kValueBufferSize = 150;
 inline constexpr std::size_t kSectionNamesBufferSize = 2000;
 
 // The value of key in section, or "" when either is missing.
-std::wstring API_GetProfileString(const std::wstring& path, const std::wstring& section,
-                                  const std::wstring& key);
+std::wstring API_GetProfileString(const std::wstring& path, std::wstring_view section,
+                                  std::wstring_view key);
 
 // The value of key as written in the file, a pair of quotes around the whole value included
 // (API_GetProfileString drops it), "" when missing. For a command line, which is taken as
 // the user wrote it.
-std::wstring API_GetProfileStringAsWritten(const std::wstring& path, const std::wstring& section,
-                                           const std::wstring& key);
+std::wstring API_GetProfileStringAsWritten(const std::wstring& path, std::wstring_view section,
+                                           std::wstring_view key);
 
 // The integer value of key, `fallback` when missing; a number that does not fit 16 bits
 // silently gives `fallback` as well.
-std::int16_t API_GetProfileInt(const std::wstring& path, const std::wstring& section,
-                               const std::wstring& key, std::int16_t fallback);
+std::int16_t API_GetProfileInt(const std::wstring& path, std::wstring_view section,
+                               std::wstring_view key, std::int16_t fallback);
 
 // All section names in file order, each followed by one NUL; "" when there are none.
 std::wstring API_GetPrivateProfileSectionNames(const std::wstring& path);
 
 // Sets key in section to value. False when the write was refused.
-bool WritePrivateProfileString(const std::wstring& path, const std::wstring& section,
-                               const std::wstring& key, const std::wstring& value);
+bool WritePrivateProfileString(const std::wstring& path, std::wstring_view section,
+                               std::wstring_view key, const std::wstring& value);
 
 // True when the value of key as written is longer than the value buffer, so that
 // API_GetProfileStringAsWritten returns it cut. Used before a command line is started, whose
 // cut form would mean something else.
-bool ProfileValueIsCut(const std::wstring& path, const std::wstring& section,
-                       const std::wstring& key);
+bool ProfileValueIsCut(const std::wstring& path, std::wstring_view section,
+                       std::wstring_view key);
 
 }  // namespace api
