@@ -21,7 +21,8 @@ void Show_ErrorMessage(const std::wstring& report_name);
 // section, the section's name after it. It is only put together when there is a failure to
 // report, so a call that goes well costs no text for it.
 struct ReportName {
-  ReportName(const wchar_t* head) : head(head) {}  // NOLINT: names are written as literals
+  template <std::size_t N>
+  ReportName(const wchar_t (&head)[N]) : head(head, N - 1) {}  // NOLINT: names are written as literals
   ReportName(std::wstring_view head, std::wstring_view tail = {}) : head(head), tail(tail) {}
   std::wstring text() const { return std::wstring(head) += tail; }
   std::wstring_view head, tail;

@@ -33,6 +33,7 @@ std::wstring Check_all_Sections(const std::wstring& path, bool& config_error) {
     const std::wstring names = api::API_GetPrivateProfileSectionNames(path);
     if (names.empty()) return;
     std::wstring due;
+    std::wstring name;  // one text for every name: its room is reused
     std::size_t start = 0;
     do {
       const std::size_t p = names.find(L'\0', start);
@@ -40,7 +41,7 @@ std::wstring Check_all_Sections(const std::wstring& path, bool& config_error) {
       if (p == std::wstring::npos)
         throw globals::Failure(globals::kErrInvalidCall,
                                L"The list of sections is incomplete (too many or too long names).");
-      const std::wstring name = names.substr(start, p - start);
+      name.assign(names, start, p - start);
       if (name != globals::kCommonSection) due += Check_all_Sections_Duties(path, name, config_error);
       start = p + 1;
       // Counted from 1 as the list is walked, the next start must lie before the last
