@@ -228,10 +228,14 @@ std::shared_ptr<const profile_engine::Document> document_of(const std::string& p
 }
 
 
-bool write_all(int fd, const std::string& bytes) {
+// Writes all of `bytes`: at the descriptor's position, or from offset 0 with `from_start`
+// (pwrite, which leaves the position alone).
+bool write_all(int fd, const std::string& bytes, bool from_start = false) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t n =
+        from_start ? ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done))
+                   : ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -392,17 +396,8 @@ Replaced replace_file(const std::string& target, int folder_fd, const std::strin
 
 // Puts `bytes` into the open file from its start and cuts off what is left of the old.
 bool overwrite(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(done));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
+  return write_all(fd, bytes, /*from_start=*/true) &&
+         ::ftruncate(fd, static_cast<off_t>(bytes.size())) == 0;
 }
 
 // Writes `bytes` into the existing file `target` itself, which must still be the file `read`
