@@ -233,9 +233,10 @@ std::shared_ptr<const profile_engine::Document> document_of(const std::string& p
 bool write_all(int fd, const std::string& bytes, bool from_start = false) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n =
-        from_start ? ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done))
-                   : ::write(fd, bytes.data() + done, bytes.size() - done);
+    const char* data = bytes.data() + done;
+    const std::size_t left = bytes.size() - done;
+    const ssize_t n = from_start ? ::pwrite(fd, data, left, static_cast<off_t>(done))
+                                 : ::write(fd, data, left);
     if (n < 0) {
       if (errno == EINTR) continue;
       return false;
