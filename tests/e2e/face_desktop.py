@@ -77,7 +77,7 @@ def as_user(cmd, user):
 class _Bus:
     """A session bus and a probe on it, for the program runs of one user."""
 
-    def __init__(self, display, python, user, home):
+    def __init__(self, display, python, user, home, probe):
         # The bus is given no display: the accessibility bus it starts would advertise itself
         # on the display, where every user's programs would find it, and only its owner may
         # use it. Found through each user's session bus, it stays that user's.
@@ -90,7 +90,7 @@ class _Bus:
             raise RuntimeError("the session bus did not start")
         env.update(DBUS_SESSION_BUS_ADDRESS=self.address, DISPLAY=display)
         self.probe_log = tempfile.TemporaryFile()
-        self.probe = subprocess.Popen(as_user([python, PROBE], user), stdin=subprocess.PIPE,
+        self.probe = subprocess.Popen(as_user([python, probe], user), stdin=subprocess.PIPE,
                                       stdout=subprocess.PIPE, stderr=self.probe_log, env=env, text=True,
                                       start_new_session=True)
         if json.loads(self.probe.stdout.readline() or "{}").get("ready") is not True:
@@ -153,6 +153,9 @@ class DesktopFace:
     def start_round(self):
         self._home = tempfile.mkdtemp(prefix="morvalen-desktop-")
         os.chmod(self._home, 0o755)
+        # Another user's probe may not reach into the checkout (a private clone folder).
+        self._probe = shutil.copy(PROBE, self._home)
+        os.chmod(self._probe, 0o644)
         self._xvfb, self.display = start_xvfb("1280x800x24", ["-noreset"], stdin=subprocess.DEVNULL,
                                               start_new_session=True)
         self._wm = subprocess.Popen(["openbox", "--sm-disable"], env={**os.environ, "DISPLAY": self.display},
@@ -202,7 +205,7 @@ class DesktopFace:
 
     def _bus(self, user):
         if user not in self._buses:
-            self._buses[user] = _Bus(self.display, self._python, user, self._home)
+            self._buses[user] = _Bus(self.display, self._python, user, self._home, self._probe)
         return self._buses[user]
 
     def _x(self, *args, check=True):

@@ -93,10 +93,11 @@ class Scenario:
 COMMANDS = {
     "posix": {
         "true": "true",
-        "trace": "sh -c 'echo ran >> \"{dir:trace.txt}\"'",
-        "stdin_reader": "sh -c 'read x; echo \"$x\" > \"{dir:trace.txt}\"'",
-        "write_sig": "sh -c 'sleep 0.2; echo new > \"{dir:sig.dat}\"'",
-        "write_other": "sh -c 'sleep 0.2; echo new > \"{dir:other.dat}\"'",
+        # {plain_exec}: the command runs without the test's fake clock (tests/e2e/plain_exec.c).
+        "trace": "{plain_exec} sh -c 'echo ran >> \"{dir:trace.txt}\"'",
+        "stdin_reader": "{plain_exec} sh -c 'read x; echo \"$x\" > \"{dir:trace.txt}\"'",
+        "write_sig": "{plain_exec} sh -c 'sleep 0.2; echo new > \"{dir:sig.dat}\"'",
+        "write_other": "{plain_exec} sh -c 'sleep 0.2; echo new > \"{dir:other.dat}\"'",
         "injection": "echo $(touch {dir:injected}); touch {dir:injected}",
     },
     "windows": {

@@ -5,8 +5,10 @@ A face that cannot run here is skipped with its reason, except in CI (CI=true), 
 is a failure, so that nothing is silently left out.
 """
 
+import atexit
 import calendar
 import datetime
+import functools
 import inspect
 import os
 import shutil
@@ -57,6 +59,27 @@ class Commands:
         return COMMANDS[self.platform][name].format_map(self.values)
 
 
+@functools.lru_cache(maxsize=None)
+def plain_exec():
+    """The helper that starts task commands without the fake clock, copied to a short path
+    that every user may run (a command line must stay within the value buffer, and the
+    checkout may lie in a private folder)."""
+    built = os.environ.get("MORVALEN_PLAIN_EXEC")
+    if not built:
+        raise AssertionError("MORVALEN_PLAIN_EXEC must name the built helper")
+    folder = tempfile.mkdtemp(prefix="mv-")
+    os.chmod(folder, 0o755)
+    atexit.register(shutil.rmtree, folder, ignore_errors=True)
+    return shutil.copy(built, os.path.join(folder, "plain_exec"))
+
+
+class PlainExec:
+    """{plain_exec}: looked for only where a Linux command names it."""
+
+    def __format__(self, format_spec):
+        return plain_exec()
+
+
 class Values(dict):
     """The placeholders of one scenario on one face (see scenarios.py)."""
 
@@ -68,7 +91,8 @@ class Values(dict):
             face.format_path = lambda path: path  # the Linux faces show paths as they are
         self.update(dir=Place(face, program_dir), cwd=Place(face, cwd),
                     ini=Place(face, os.path.join(program_dir, "morvalen.ini")),
-                    command=Commands(self, "windows" if face.name == "windows" else "posix"))
+                    command=Commands(self, "windows" if face.name == "windows" else "posix"),
+                    plain_exec=PlainExec())
 
     def date(self, value, with_time=False):
         locale = self.scenario.locale
