@@ -95,9 +95,9 @@ class Prefix:
         clone.configure()  # the registry on disk may not hold it yet
         return clone
 
-    def start(self):
+    def start(self, reader):
         # Started without the fake clock, so the wineserver it brings up keeps the real one.
-        self.reader = subprocess.Popen(as_user(self.user, [WINE, READER], {}), env=self.env,
+        self.reader = subprocess.Popen(as_user(self.user, [WINE, reader], {}), env=self.env,
                                        stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                        stderr=subprocess.DEVNULL, cwd=self.env["HOME"])
         self.next_box(0, 0, timeout=120)  # waits until Wine is up
@@ -172,12 +172,14 @@ class WindowsFace:
     def _start_round(self):
         self.root = tempfile.mkdtemp(prefix="morvalen-wine-")
         os.chmod(self.root, 0o755)
+        # Another user's prefix may not reach into the checkout (a private clone folder).
+        self.reader_exe = shutil.copy(READER, self.root)
         self.xvfb, self.display = start_xvfb("1280x1024x24")
         home = os.path.join(self.root, "home")
         os.mkdir(home)
         prefix = self.prefixes[None] = Prefix(os.path.join(self.root, "prefix"), self.display, home)
         prefix.create()
-        prefix.start()
+        prefix.start(self.reader_exe)
         if self.screenshot_dir:
             os.makedirs(self.screenshot_dir, exist_ok=True)
 
@@ -197,7 +199,7 @@ class WindowsFace:
             os.mkdir(home)
             prefix = self.prefixes[user] = self.prefixes[None].clone_for(
                 user, os.path.join(self.root, f"prefix-{user}"), home)
-            prefix.start()
+            prefix.start(self.reader_exe)
         return self.prefixes[user]
 
     def install(self, program_dir, exe_name="morvalen"):
@@ -226,7 +228,7 @@ class WindowsFace:
             prefix = Prefix(os.path.join(self.root, f"prefix-{locale}"), self.display, home,
                             locale=locale)
             prefix.create()
-            prefix.start()
+            prefix.start(self.reader_exe)
             self.prefixes[locale] = prefix
         return self.prefixes[locale]
 
