@@ -256,6 +256,25 @@ int show_message_box(const std::wstring& prompt, int style,
   return is_ok_box(style) ? globals::kIdOk : globals::kIdCancel;
 }
 
+void write_log_line(const std::wstring& line) {
+  try {
+    ensure_user_locale();
+    const std::string text = "morvalen: " + to_system(line) + "\n";
+    fwrite(text.data(), 1, text.size(), stderr);
+    fflush(stderr);
+  } catch (...) {
+  }
+}
+
+bool can_ask_user() {
+  try {
+    ensure_user_locale();
+    return choose_kind() != Kind::headless;
+  } catch (...) {
+    return false;
+  }
+}
+
 void beep() {
   ensure_user_locale();
   const Kind kind = choose_kind();

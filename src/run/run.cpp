@@ -9,6 +9,7 @@
 #include "platform/encoding.h"
 #include "platform/files.h"
 #include "platform/program.h"
+#include "platform/run_lock.h"
 #include "report/report.h"
 #include "scheduling/scan.h"
 #include "settings/keys.h"
@@ -22,6 +23,20 @@ namespace {
 // The folder inside the user's settings folder that holds this program's settings.
 constexpr globals::FixedText kSettingsFolder = L"morvalen";
 
+// The log line of a run that found tasks due but nobody to ask: how many, which, and where.
+std::wstring nobody_to_ask_line(const std::wstring& ini, const std::wstring& due) {
+  std::wstring names;
+  int count = 0;
+  for (std::size_t start = 0; start < due.size();) {
+    std::size_t end = due.find(L'\0', start);
+    if (end == std::wstring::npos) end = due.size();
+    names += (count++ ? L", " : L"") + due.substr(start, end - start);
+    start = end + 1;
+  }
+  return std::to_wstring(count) + (count == 1 ? L" task due" : L" tasks due") + L" in " + ini +
+         L" (" + names + L"), but no display and no terminal to ask in: left as they are.";
+}
+
 }  // namespace
 
 void Main() {
@@ -30,9 +45,26 @@ void Main() {
     const std::wstring ini = Get_Inifile();
     if (!tools::FileExists(ini)) return;  // no settings, nothing to remind of: stay silent
 
+    // One run of a settings file talks to the user at a time: a sign-in run whose box is
+    // still open and an hourly one must not both ask about a task, or Yes in both would
+    // start its command twice. The lock is taken before the scan, whose reports are boxes
+    // too, and held until the run ends; a run that finds it taken leaves at once. Where no
+    // lock can be had at all, the run goes on unguarded rather than not remind.
+    const platform::RunLock lock = platform::lock_run(ini);
+    if (lock.state() == platform::RunLockState::busy) {
+      platform::write_log_line(L"another run of " + ini + L" is still asking; this one ends.");
+      return;
+    }
+
     bool config_error = false;
     const std::wstring due = Check_all_Sections(ini, config_error);
     if (!due.empty() && !config_error) {
+      // From a scheduler outside the desktop session every box would be answered unseen:
+      // one line in the log says what waits, and the tasks stay for a run that can ask.
+      if (!platform::can_ask_user()) {
+        platform::write_log_line(nobody_to_ask_line(ini, due));
+        return;
+      }
       Do_the_Duty_Sections(ini, due);
       return;
     }
