@@ -3,7 +3,8 @@
 # Morvalen keeps its settings beside its executable, so the ordinary install is one flat
 # folder of the user's own (cmake --install --prefix <folder>), with these components:
 #   app       the executable, the sample settings morvalen.sample.ini (and on Linux the
-#             autostart helper and the desktop dialog module)
+#             autostart helper, the systemd user units it enables for hourly runs and the
+#             desktop dialog module)
 #   settings  morvalen.ini, copied from the sample only when there is none yet
 # The packages pick what they need:
 #   Windows  NSIS setup  app only; the installer script itself makes morvalen.ini when
@@ -72,6 +73,10 @@ else()
   set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/morvalen)
 
   install(PROGRAMS dist/linux/morvalen-autostart DESTINATION . COMPONENT app)
+  # The hourly runs: morvalen-autostart on --hourly writes the user's own copies of these,
+  # naming the executable beside it (the folder may have moved since it was installed).
+  set(systemd_units dist/linux/systemd/morvalen.service dist/linux/systemd/morvalen.timer)
+  install(FILES ${systemd_units} DESTINATION . COMPONENT app)
 
   # Debian wants manual pages and changelogs compressed at the highest level, without
   # time stamps, so that the package is the same each time it is built.
@@ -94,6 +99,9 @@ else()
     RENAME morvalen.sample.ini COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES dist/linux/morvalen.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
     COMPONENT deb EXCLUDE_FROM_ALL)
+  # User units, enabled by no one but the user (morvalen-autostart on --hourly); their
+  # ExecStart is the packaged /usr/bin/morvalen.
+  install(FILES ${systemd_units} DESTINATION lib/systemd/user COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES ${gz_dir}/morvalen.1.gz ${gz_dir}/morvalen-autostart.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES dist/linux/copyright ${gz_dir}/changelog.gz DESTINATION ${docdir}
