@@ -157,10 +157,15 @@ if(MORVALEN_BUILD_TESTS)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(packages.build PROPERTIES FIXTURES_SETUP packages TIMEOUT 300)
   if(WIN32)
+    # Test-only stand-in for schtasks.exe, which shows the task the setup registers.
+    add_executable(schtasks_recorder WIN32 ${PROJECT_SOURCE_DIR}/tests/packages/win32/schtasks_recorder.cpp)
+    target_link_options(schtasks_recorder PRIVATE -municode -static)
+    target_link_libraries(schtasks_recorder PRIVATE shell32)
     set(package_test test_setup)
     set(package_env
       MORVALEN_SETUP=${CMAKE_BINARY_DIR}/${MORVALEN_SETUP_NAME}.exe
-      MORVALEN_ZIP=${CMAKE_BINARY_DIR}/${MORVALEN_ZIP_NAME}.zip)
+      MORVALEN_ZIP=${CMAKE_BINARY_DIR}/${MORVALEN_ZIP_NAME}.zip
+      MORVALEN_SCHTASKS_RECORDER=$<TARGET_FILE:schtasks_recorder>)
   else()
     set(package_test test_deb)
     set(package_env MORVALEN_DEB=${CMAKE_BINARY_DIR}/${MORVALEN_DEB_NAME})
