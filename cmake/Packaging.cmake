@@ -124,7 +124,8 @@ the scanner's signature file was updated.
 
 The settings live in ~/.config/morvalen/morvalen.ini; a sample explains every
 key. It asks in desktop dialogs (GTK 3, recommended) or in the terminal it
-runs in. morvalen-autostart on lets it start at every login.]=])
+runs in. morvalen-autostart on lets it start at every login (on --hourly:
+also every hour of the desktop session).]=])
   # The dependencies come from the binaries themselves, as dpkg-shlibdeps finds them, with
   # one twist it cannot be told through CPack: what only the desktop dialogs need is
   # recommended, not required, because without it Morvalen asks in the terminal.
