@@ -1,12 +1,12 @@
 #include "scheduling/prerequisites.h"
 
 #include "base/box.h"
-#include "helpers/files.h"
+#include "helpers/file_tools.h"
 #include "platform/dialog.h"
 #include "platform/program.h"
 #include "report/report.h"
 #include "settings/keys.h"
-#include "settings/profile.h"
+#include "settings/profile_wrappers.h"
 
 namespace app_code {
 

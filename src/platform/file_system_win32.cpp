@@ -1,5 +1,5 @@
 // Windows file-system facts through the kernel32 file functions.
-#include "platform/files.h"
+#include "platform/file_system.h"
 
 #include <windows.h>
 

@@ -1,6 +1,6 @@
-#include "helpers/files.h"
+#include "helpers/file_tools.h"
 
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "platform/program.h"
 #include "report/report.h"
 

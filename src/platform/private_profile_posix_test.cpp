@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/encoding.h"
-#include "platform/profile.h"
+#include "platform/private_profile.h"
 #include "platform/profile_engine.h"
 #include "platform/profile_text.h"
 #include "support/fixture.h"

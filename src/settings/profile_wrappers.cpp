@@ -1,9 +1,9 @@
-#include "settings/profile.h"
+#include "settings/profile_wrappers.h"
 
 #include <limits>
 
 #include "platform/encoding.h"
-#include "platform/profile.h"
+#include "platform/private_profile.h"
 #include "report/report.h"
 
 namespace api {
