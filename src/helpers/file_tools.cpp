@@ -12,8 +12,6 @@ bool FileExists(const std::wstring& path) {
   });
 }
 
-std::wstring CurrentDirectory() { return platform::current_directory(); }
-
 double LastWriteTime(const std::wstring& path) {
   if (path.empty()) throw globals::Failure(globals::kErrFileNotFound, L"File not found");
   return platform::last_write_time(path);
