@@ -12,7 +12,7 @@
 # generated under build/bench. This is a measurement, not a test: it judges nothing, it only
 # prints the figures and their ratios next to the goals.
 #
-# usage: scripts/bench.sh [--runs N] [--before EXE] [--windows] [--before-windows EXE] [EXE]
+# usage: bench/bench.sh [--runs N] [--before EXE] [--windows] [--before-windows EXE] [EXE]
 #   EXE               the Linux executable to measure (default build/linux/morvalen)
 #   --before EXE      also measure another build (for example one of main), in the same run
 #   --windows         also measure build/windows/morvalen.exe under Wine

@@ -2,7 +2,7 @@
 # How fast Morvalen's first desktop dialog comes up, and that a run with nothing due stays
 # as cheap as before. Not a test: it prints figures and judges nothing.
 #
-#   bash scripts/bench-dialog.sh [RUNS]        (default 30 pairs)
+#   bash bench/bench-dialog.sh [RUNS]        (default 30 pairs)
 #
 # Under a private Xvfb server (and a session bus, as on a desktop), in pairs A B A B ...:
 #   1. start to dialog mapped: Morvalen with one due task, against bench/gtk-message.c, the
