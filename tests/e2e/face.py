@@ -14,16 +14,19 @@ from dataclasses import dataclass, field
 from typing import Optional
 
 
-@dataclass
+@dataclass(frozen=True)
 class Box:
-    """One box as the user saw it. beeped is None where the face cannot hear the beep."""
+    """One box: as a face saw it, or as the scenario table expects it. icon: "error",
+    "question", "warning", "information" or None. beeped: None where the face cannot hear
+    the beep (or the table does not check it)."""
     title: str
     text: str
     icon: Optional[str]
     buttons: tuple
-    beeped: Optional[bool] = None
-    copy: Optional[str] = field(default=None, repr=False)  # desktop: its Ctrl+C text
-    window: Optional[dict] = field(default=None, repr=False)  # desktop: what the window manager was told
+    beeped: Optional[bool] = False
+    # The desktop's extras: the box's Ctrl+C text, and what the window manager was told.
+    copy: Optional[str] = field(default=None, repr=False, compare=False)
+    window: Optional[dict] = field(default=None, repr=False, compare=False)
 
 
 @dataclass
@@ -59,12 +62,14 @@ class Face:
         """Puts the program into program_dir under exe_name (and what it needs beside it)."""
         raise NotImplementedError
 
-    def format_date(self, value, with_time=False, locale=None):
+    @staticmethod
+    def format_date(value, with_time=False, locale=None):
         """A date (with its time for hour tasks) as the program writes it in locale (None:
         the face's own); by default the Linux build's, which is the same in every locale."""
         return linux_date(value, with_time)
 
-    def format_path(self, path):
+    @staticmethod
+    def format_path(path):
         """A path of this machine as the program shows it."""
         return path
 

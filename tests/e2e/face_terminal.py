@@ -29,7 +29,7 @@ def fake_clock_env(clock):
 
 
 def terminal_box(raw_box):
-    """A box as the terminal printed it (harness.Box), in the faces' common form."""
+    """A box as the terminal printed it (harness.PrintedBox), in the faces' common form."""
     return Box(raw_box.title, raw_box.prompt, raw_box.icon,
                tuple(raw_box.buttons.strip("[]").split("/")), raw_box.beeped)
 
@@ -81,4 +81,4 @@ class TerminalFace(Face):
         if pieces[-1].strip():
             raise AssertionError(f"output after the last box: {pieces[-1]!r}")
         for text, marker in zip(pieces[0::2], pieces[1::2]):
-            session.boxes.append(harness.Box((text + marker).lstrip("\n")))
+            session.boxes.append(harness.PrintedBox((text + marker).lstrip("\n")))
