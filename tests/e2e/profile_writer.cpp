@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/profile.h"
+#include "platform/private_profile.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) return 2;
