@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -40,5 +41,11 @@ std::string profile_section_names(const std::string& path, std::size_t buffer_si
 // or the key when missing. False when the system refuses the write.
 bool profile_write_string(const std::string& path, const std::string& section,
                           const std::string& key, const std::string& value);
+
+// A token for the text a read of the file at path sees now, and whether a read now still
+// sees that text: to tell whether someone wrote the file between two looks. Linux compares
+// the text itself; Windows the file's size and times (100 ns steps).
+std::shared_ptr<const void> profile_text_token(const std::string& path);
+bool profile_text_unchanged(const std::string& path, const std::shared_ptr<const void>& token);
 
 }  // namespace platform

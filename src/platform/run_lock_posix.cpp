@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+
 #include <string>
 
 #include "platform/encoding.h"

@@ -8,6 +8,7 @@
 #include "platform/dialog.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
+#include "platform/private_profile.h"
 #include "platform/program.h"
 #include "platform/run_lock.h"
 #include "report/report.h"
@@ -45,20 +46,27 @@ void Main() {
     const std::wstring ini = Get_Inifile();
     if (!tools::FileExists(ini)) return;  // no settings, nothing to remind of: stay silent
 
-    // One run of a settings file talks to the user at a time: a sign-in run whose box is
-    // still open and an hourly one must not both ask about a task, or Yes in both would
-    // start its command twice. The lock is taken before the scan, whose reports are boxes
-    // too, and held until the run ends; a run that finds it taken leaves at once. Where no
-    // lock can be had at all, the run goes on unguarded rather than not remind.
-    const platform::RunLock lock = platform::lock_run(ini);
-    if (lock.state() == platform::RunLockState::busy) {
-      platform::write_log_line(L"another run of " + ini + L" is still asking; this one ends.");
-      return;
-    }
-
+    // One run of a settings file asks at a time: a sign-in run whose box is still open and
+    // an hourly one must not both ask about a task, or Yes in both would start its command
+    // twice. The lock is taken once the scan has found something to ask, so that a run with
+    // nothing due costs no more than before, and held until the run ends; a run that finds
+    // it taken leaves at once. A run that held it may have answered and written the file
+    // while this one was scanning: then the scan is done again. Where no lock can be had at
+    // all, the run goes on unguarded rather than not remind.
+    const std::string ini_bytes = platform::to_system(ini);
+    const std::shared_ptr<const void> scanned = platform::profile_text_token(ini_bytes);
     bool config_error = false;
-    const std::wstring due = Check_all_Sections(ini, config_error);
+    std::wstring due = Check_all_Sections(ini, config_error);
     if (!due.empty() && !config_error) {
+      const platform::RunLock lock = platform::lock_run(ini);
+      if (lock.state() == platform::RunLockState::busy) {
+        platform::write_log_line(L"another run of " + ini + L" is still asking; this one ends.");
+        return;
+      }
+      if (!platform::profile_text_unchanged(ini_bytes, scanned)) {
+        due = Check_all_Sections(ini, config_error);
+        if (due.empty() || config_error) return;
+      }
       // From a scheduler outside the desktop session every box would be answered unseen:
       // one line in the log says what waits, and the tasks stay for a run that can ask.
       if (!platform::can_ask_user()) {

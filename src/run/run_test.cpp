@@ -281,4 +281,36 @@ TEST_F(RunTest, WithNobodyToAskDueTasksAreLeftWithOneLogLine) {
   }
 }
 
+// A run that finished while this one scanned may have answered its tasks already: once the
+// lock is had, a changed file is scanned again, and what was answered is not asked again.
+TEST_F(RunTest, AFileWrittenWhileTheRunScannedIsScannedAgain) {
+  using testing_support::date_text;
+  auto file = [](const std::string& date) {
+    return "[Backup]\nDateType=day\nDateRemind=" + date + "\n[Odd]\nDateType=Day\nDateRemind=2099-01-01\n";
+  };
+  const std::string text = file(date_text(2026, 5, 1));
+  const std::string answered = file(date_text(2026, 5, 14));
+  const std::wstring ini = write_ini(text);
+  bool written = false;
+  // The scan's report about [Odd] comes once [Backup] was found due: the other run writes then.
+  fake::on_box([&](const fake::Box&) {
+    if (!written) write_ini(answered);
+    written = true;
+  });
+  app_code::Main();
+  ASSERT_TRUE(written);
+  for (const auto& box : fake::boxes())
+    EXPECT_EQ(box.title, L"Check_all_Sections_Duties") << std::wstring(box.prompt);
+  EXPECT_EQ(read_file(ini), answered);
+
+  // Unchanged, the scan is not repeated: one report, then the prompt.
+  fake::reset();
+  fake::set_program_directory(dir().wstring());
+  write_ini(text);
+  app_code::Main();
+  ASSERT_EQ(fake::boxes().size(), 2u);
+  EXPECT_EQ(fake::boxes()[0].title, L"Check_all_Sections_Duties");
+  EXPECT_EQ(fake::boxes()[1].title, L"Task 1/1: Backup");
+}
+
 }  // namespace

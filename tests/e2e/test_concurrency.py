@@ -34,25 +34,34 @@ class OneRunAtATimeTest(MorvalenTestCase):
                 f"TaskCommand=sh -c 'echo $$ >> {log}{then}'\n")
 
     def test_thirty_runs_at_once_one_asks_and_the_command_starts_once(self):
+        # The run that asks keeps its first box open until every other run has ended, so that
+        # all of them start while it asks; or it answers at once, so that others scan before
+        # its write and take the lock after it: they must see the new date, not ask again.
+        for waits in (True, False):
+            with self.subTest(asker_waits=waits):
+                self.thirty_runs(waits)
+
+    def thirty_runs(self, asker_waits):
         log = os.path.join(self.cwd, "started")
+        if os.path.exists(log):
+            os.remove(log)
         self.write_ini(self.command_task(log))
         sessions = [self.start() for _ in range(30)]
-        # Runs answer Yes to every question; the one that asks keeps its first box open until
-        # every other run has ended, so that all of them started while it was asking.
         ended = threading.Event()
         others_done = threading.Semaphore(0)
         boxes = [[] for _ in sessions]
         failures = []
 
         def drive(n, session):
+            # Yes to every question, OK to every notice.
             try:
                 first = True
                 while (box := session.next_box()) is not None:
                     boxes[n].append(box)
-                    if first:
-                        first = False
+                    if first and asker_waits:
                         if not ended.wait(60):
                             raise AssertionError("the other runs did not end")
+                    first = False
                     session.answer("" if box.buttons == "[OK]" else "y")
                 if not boxes[n]:
                     others_done.release()
@@ -72,12 +81,13 @@ class OneRunAtATimeTest(MorvalenTestCase):
         asked = [n for n, b in enumerate(boxes) if b]
         self.assertEqual(len(asked), 1, [s.output for s in sessions])
         titles = [b.title for b in boxes[asked[0]]]
-        self.assertEqual(titles[0], "Task 1/1: Backup")
         self.assertEqual(titles.count("Task 1/1: Backup"), 1)
+        self.assertEqual(titles[0], "Task 1/1: Backup")
+        quiet = ("", busy_line(self.ini)) if not asker_waits else (busy_line(self.ini),)
         for n, session in enumerate(sessions):
             self.assertEqual(session.exit_code, 0, session.output)
             if n != asked[0]:
-                self.assertEqual(session.output, busy_line(self.ini))
+                self.assertIn(session.output, quiet)
         self.assertEqual(len(wait_for_file(log)), 1)
         next_day = (today() + datetime.timedelta(days=1)).isoformat()
         self.assertEqual(self.read_ini().decode(), self.command_task(log).replace("2020-01-02", next_day))
