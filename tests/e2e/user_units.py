@@ -21,13 +21,16 @@ NAMESPACE = ('mount -t tmpfs -o mode=755 tmpfs /run && { [ "$1" = no ] || mkdir 
 
 
 def available():
-    """Why the namespaced runs cannot be made here, or None."""
+    """Why the namespaced runs cannot be made here, or None. In CI they must run."""
+    why = None
     if os.geteuid() != 0:
-        return "needs root for a mount namespace and a second user"
+        why = "needs root for a mount namespace and a second user"
     for tool in ("unshare", "setpriv", "systemctl", "systemd-analyze"):
-        if not shutil.which(tool):
-            return f"{tool} is not installed"
-    return None
+        if not why and not shutil.which(tool):
+            why = f"{tool} is not installed"
+    if why and os.environ.get("CI") == "true":
+        raise AssertionError(f"the tests of the systemd user units cannot run in CI: {why}")
+    return why
 
 
 class UserHome:
