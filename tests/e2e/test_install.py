@@ -211,6 +211,31 @@ class HourlyRunsTest(unittest.TestCase):
         status = self.autostart("status")
         self.assertEqual((status.returncode, status.stdout), (1, "sign-in: off\nhourly: off\n"))
 
+    def test_the_units_installed_beside_a_packaged_helper_are_enabled_as_they_are(self):
+        # The package's layout: bin/ with the program and the helper, lib/systemd/user/ with
+        # units whose ExecStart names that program; systemd finds them through XDG_DATA_DIRS.
+        root = os.path.join(self.base, "packaged")
+        bindir, unitdir = os.path.join(root, "bin"), os.path.join(root, "lib", "systemd", "user")
+        os.makedirs(bindir, exist_ok=True)
+        os.makedirs(unitdir, exist_ok=True)
+        for name in ("morvalen", "morvalen-autostart"):
+            shutil.copy2(os.path.join(self.folder, name), bindir)
+        with open(os.path.join(self.folder, "morvalen.service")) as f:
+            service = f.read().replace("ExecStart=/usr/bin/morvalen", "ExecStart=" + os.path.join(bindir, "morvalen"))
+        with open(os.path.join(unitdir, "morvalen.service"), "w") as f:
+            f.write(service)
+        shutil.copy2(os.path.join(self.folder, "morvalen.timer"), unitdir)
+        env = self.user.env(XDG_DATA_DIRS=os.path.join(root, "lib"))
+        helper = os.path.join(bindir, "morvalen-autostart")
+        on = self.user.run(helper, "on", "--hourly", env=env)
+        self.assertEqual(on.returncode, 0, on.stderr)
+        self.assertEqual(os.readlink(self.wants), os.path.join(unitdir, "morvalen.timer"))
+        self.assertEqual(self.our_units(), [])  # nothing written: the package's units serve
+        self.assertEqual(self.user.run(helper, "status", env=env).stdout.splitlines()[1],
+                         "hourly: on, morvalen.timer")
+        self.assertEqual(self.user.run(helper, "off", env=env).returncode, 0)
+        self.assertFalse(os.path.lexists(self.wants))
+
     def test_what_cannot_be_turned_on_is_refused_and_left_alone(self):
         refused = self.autostart("on", "--hourly", folder=self.quoted)
         self.assertEqual(refused.returncode, 1)
