@@ -6,7 +6,8 @@
 // - else the terminal, when the program runs in one;
 // - else (a scheduler, output captured) every box is logged to standard error and answered
 //   the safe way: OK for a notice, Cancel for a question, so that nothing is ever changed
-//   without an explicit Yes.
+//   without an explicit Yes. (The run asks can_ask_user before its task prompts and, with
+//   nobody to ask, leaves one log line instead of them.)
 // Falling from one face to the next is silent. A user on a desktop who wants the terminal
 // boxes runs the program with DISPLAY and WAYLAND_DISPLAY unset.
 #include "platform/dialog.h"

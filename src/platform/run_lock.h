@@ -2,11 +2,11 @@
 //
 // The lock is an exclusive lock on a small file in a folder only this user can write (on
 // Linux $XDG_RUNTIME_DIR/morvalen, else /tmp/morvalen-<uid>; on Windows the user's %TEMP%),
-// named after the settings file's full path. The system drops it
-// when its holder ends in any way, killed or crashed included, and commands the run starts
-// never inherit it; the lock file itself may stay behind and blocks nothing. Another user,
-// even one who may read the same settings file, takes locks in a folder of their own and so
-// can never hold this user's. Nothing here fails: any doubt gives `unavailable`.
+// named after the settings file's full path. The system drops it when its holder ends in any
+// way, killed or crashed included, and commands the run starts never inherit it; the lock
+// file itself may stay behind and blocks nothing. Another user, even one who may read the
+// same settings file, takes locks in a folder of their own and so can never hold this
+// user's. Nothing here fails: any doubt gives `unavailable`.
 #pragma once
 
 #include <cstdint>

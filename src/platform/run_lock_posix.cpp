@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-
 #include <string>
 
 #include "platform/encoding.h"
@@ -30,9 +29,9 @@ bool private_folder(const std::string& dir) {
   return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
 }
 
-// The user's folder for runtime files: $XDG_RUNTIME_DIR/morvalen, made by the session for
-// this user alone; without a session (cron, su), /tmp/morvalen-<uid>, which must then pass
-// the same checks, so that a folder another user put there first is never used.
+// The folder of this user's lock files: $XDG_RUNTIME_DIR/morvalen, inside the folder the
+// session made for this user alone; without a session (cron, su), /tmp/morvalen-<uid>. Both
+// must pass private_folder, so that a folder another user put in /tmp first is never used.
 std::string lock_folder() {
   const char* runtime = getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && runtime[0] == '/') return std::string(runtime) + "/morvalen";
