@@ -43,8 +43,9 @@ bool profile_write_string(const std::string& path, const std::string& section,
                           const std::string& key, const std::string& value);
 
 // A token for the text a read of the file at path sees now, and whether a read now still
-// sees that text: to tell whether someone wrote the file between two looks. Linux compares
-// the text itself; Windows the file's size and times (100 ns steps).
+// sees that text: to tell whether someone wrote the file between two looks. On Linux the
+// reader's kept parse stands for the text (a rewrite with the same text may still count as a
+// change); on Windows the file's size and times (100 ns steps).
 std::shared_ptr<const void> profile_text_token(const std::string& path);
 bool profile_text_unchanged(const std::string& path, const std::shared_ptr<const void>& token);
 
