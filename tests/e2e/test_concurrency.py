@@ -41,7 +41,15 @@ class OneRunAtATimeTest(MorvalenTestCase):
             with self.subTest(asker_waits=waits):
                 self.thirty_runs(waits)
 
-    def thirty_runs(self, asker_waits):
+    def test_thirty_runs_at_once_with_the_asking_run_killed_then_the_next_run_asks(self):
+        self.thirty_runs(True, kill_asker=True)
+        nxt = self.start()
+        self.assertEqual(nxt.next_box().title, "Task 1/1: Backup")
+        nxt.answer("c")
+        self.assertIsNone(nxt.next_box())
+        self.assertEqual((nxt.exit_code, nxt.output.count("Task 1/1: Backup")), (0, 1))
+
+    def thirty_runs(self, asker_waits, kill_asker=False):
         log = os.path.join(self.cwd, "started")
         if os.path.exists(log):
             os.remove(log)
@@ -61,6 +69,11 @@ class OneRunAtATimeTest(MorvalenTestCase):
                     if first and asker_waits:
                         if not ended.wait(60):
                             raise AssertionError("the other runs did not end")
+                        if kill_asker:
+                            session.kill()
+                            os.waitpid(session.pid, 0)
+                            os.close(session.fd)
+                            return
                     first = False
                     session.answer("" if box.buttons == "[OK]" else "y")
                 if not boxes[n]:
@@ -85,9 +98,14 @@ class OneRunAtATimeTest(MorvalenTestCase):
         self.assertEqual(titles[0], "Task 1/1: Backup")
         quiet = ("", busy_line(self.ini)) if not asker_waits else (busy_line(self.ini),)
         for n, session in enumerate(sessions):
-            self.assertEqual(session.exit_code, 0, session.output)
             if n != asked[0]:
+                self.assertEqual(session.exit_code, 0, session.output)
                 self.assertIn(session.output, quiet)
+        if kill_asker:
+            self.assertEqual(self.read_ini().decode(), self.command_task(log))
+            self.assertFalse(os.path.exists(log))
+            return
+        self.assertEqual(sessions[asked[0]].exit_code, 0)
         self.assertEqual(len(wait_for_file(log)), 1)
         next_day = (today() + datetime.timedelta(days=1)).isoformat()
         self.assertEqual(self.read_ini().decode(), self.command_task(log).replace("2020-01-02", next_day))
