@@ -18,9 +18,10 @@ void Do_the_Duty_Sections_Yes(const std::wstring& path, const std::wstring& sect
                               const std::wstring& next_date, const std::wstring& next_label) {
   globals::guarded(L"Do_the_Duty_Sections_Yes", [&] {
     const std::uint8_t mode = Get_Window_Mode(path, section);
-    // A command line is taken as written: quotes around its first and last word are its own.
+    // Quotes around a command's first and last word are its own; a pair around the whole
+    // line goes, as for every value.
     const std::wstring command =
-        api::API_GetProfileStringAsWritten(path, section, globals::kTaskCommand);
+        api::API_GetProfileCommand(path, section, globals::kTaskCommand);
     const std::wstring dont_ask = api::API_GetProfileString(path, section, globals::kDontAskLater);
     const std::wstring again_question =
         settings::common_text(path, globals::kDoItAgainText, globals::kDoItAgainTextDefault);

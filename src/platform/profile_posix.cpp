@@ -430,9 +430,9 @@ std::string profile_string(const std::string& path, const std::string& section,
                                     whole_characters_prefix);
 }
 
-std::string profile_string_as_written(const std::string& path, const std::string& section,
+std::string profile_command_string(const std::string& path, const std::string& section,
                                       const std::string& key, std::size_t buffer_size) {
-  return profile_engine::get_string_as_written(*document_of(path), section, key, buffer_size,
+  return profile_engine::get_command_string(*document_of(path), section, key, buffer_size,
                                                whole_characters_prefix);
 }
 

@@ -252,7 +252,7 @@ TEST_F(ProfilePosix, NoRegularFileIsNeitherWaitedForNorWritten) {
     EXPECT_TRUE(ends_within(5, [&] {
       const bool ok = platform::profile_string(path, "S", "k", "fallback", 150) == "fallback" &&
                       platform::profile_section_names(path, 2000).empty() &&
-                      platform::profile_string_as_written(path, "S", "k", 150).empty() &&
+                      platform::profile_command_string(path, "S", "k", 150).empty() &&
                       platform::profile_int(path, "S", "k", 7) == 7u &&
                       !platform::profile_write_string(path, "S", "k", "v");
       ::_exit(ok ? 0 : 1);

@@ -63,16 +63,18 @@ std::optional<std::string> listed_value(const std::string& path, const std::stri
 
 }  // namespace
 
-std::string profile_string_as_written(const std::string& path, const std::string& section,
+std::string profile_command_string(const std::string& path, const std::string& section,
                                       const std::string& key, std::size_t buffer_size) {
   // GetPrivateProfileStringA drops one pair of quotes around the whole value. When the
-  // section's listing shows that it dropped them, they are put back; otherwise its answer
+  // section's listing shows that it dropped them and the same quote occurs in what is left,
+  // they belong to the first and the last word and are put back; otherwise its answer
   // stands exactly as it is.
   const std::string seen = profile_string(path, section, key, "", buffer_size);
   const std::string whole = profile_string(path, section, key, "", 65536);
   const auto listed = listed_value(path, section, key);
   if (!listed || listed->size() != whole.size() + 2 || (listed->front() != '"' && listed->front() != '\'') ||
-      listed->back() != listed->front() || listed->compare(1, whole.size(), whole) != 0) {
+      listed->back() != listed->front() || listed->compare(1, whole.size(), whole) != 0 ||
+      whole.find(listed->front()) == std::string::npos) {
     return seen;
   }
   std::string result = *listed;

@@ -32,35 +32,42 @@ TEST_F(ProfileWrappersTest, ValueIsCutOnlyWhenLongerThanTheBuffer) {
   EXPECT_FALSE(api::ProfileValueIsCut(ini, L"T", L"Missing"));
 }
 
-TEST_F(ProfileWrappersTest, CommandLinesAreReadAsWritten) {
+TEST_F(ProfileWrappersTest, CommandLinesKeepOnlyTheQuotesOfTheirWords) {
   const std::string seven_zip = "\"C:\\Program Files\\7-Zip\\7z.exe\" a \"D:\\b.7z\" \"C:\\Docs\"";
   const std::string shell = "'/bin/sh' '-c' 'echo started > out.txt'";
   const std::wstring ini = write_ini("[T]\nSeven = " + seven_zip + " \nShell=" + shell +
                                      "\nPlain=cmd /c echo\nText=\"quoted\"\nEmpty=\n"
-                                     "Long=\"" + std::string(148, 'x') + "\"\nFits=\"" +
-                                     std::string(147, 'y') + "\"\n");
+                                     "Quotes=\"\"\nWhole='cmd /c exit'\n"
+                                     "Long=\"" + std::string(147, 'x') + "\" \"\"\nFits=\"" +
+                                     std::string(147, 'y') + "\"\nUnquotedFits=\"" +
+                                     std::string(149, 'z') + "\"\n");
   const struct {
     const wchar_t* key;
-    std::wstring as_written;
+    std::wstring command;
     std::wstring plain;  // what every other setting sees
   } cases[] = {
       {L"Seven", L"\"C:\\Program Files\\7-Zip\\7z.exe\" a \"D:\\b.7z\" \"C:\\Docs\"",
        L"C:\\Program Files\\7-Zip\\7z.exe\" a \"D:\\b.7z\" \"C:\\Docs"},
       {L"Shell", L"'/bin/sh' '-c' 'echo started > out.txt'", L"/bin/sh' '-c' 'echo started > out.txt"},
       {L"Plain", L"cmd /c echo", L"cmd /c echo"},
-      {L"Text", L"\"quoted\"", L"quoted"},
+      {L"Text", L"quoted", L"quoted"},
       {L"Empty", L"", L""},
+      {L"Quotes", L"", L""},
+      {L"Whole", L"cmd /c exit", L"cmd /c exit"},
       {L"Missing", L"", L""},
-      {L"Fits", L"\"" + std::wstring(147, L'y') + L"\"", std::wstring(147, L'y')},
+      {L"Fits", std::wstring(147, L'y'), std::wstring(147, L'y')},
+      {L"UnquotedFits", std::wstring(149, L'z'), std::wstring(149, L'z')},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(api::API_GetProfileStringAsWritten(ini, L"t", c.key), c.as_written) << c.key;
+    EXPECT_EQ(api::API_GetProfileCommand(ini, L"t", c.key), c.command) << c.key;
     EXPECT_EQ(api::API_GetProfileString(ini, L"T", c.key), c.plain) << c.key;
   }
-  // With its quotes the command is 150 characters long: seen cut, so it counts as cut.
-  EXPECT_EQ(api::API_GetProfileStringAsWritten(ini, L"T", L"Long"), L"\"" + std::wstring(148, L'x'));
+  // With its kept quotes the command is 151 characters long: seen cut, so it counts as cut.
+  // The quotes a pair around the whole value loses do not count.
+  EXPECT_EQ(api::API_GetProfileCommand(ini, L"T", L"Long"), L"\"" + std::wstring(147, L'x') + L"\"");
   EXPECT_TRUE(api::ProfileValueIsCut(ini, L"T", L"Long"));
   EXPECT_FALSE(api::ProfileValueIsCut(ini, L"T", L"Fits"));
+  EXPECT_FALSE(api::ProfileValueIsCut(ini, L"T", L"UnquotedFits"));
   EXPECT_TRUE(fake::boxes().empty());
 }
 
