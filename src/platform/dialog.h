@@ -18,4 +18,9 @@ int show_message_box(const std::wstring& prompt, int style,
 // A short default system sound; returns at once.
 void beep();
 
+// One line on standard error, for what the user should be able to learn but that needs no
+// box. Where there is no standard error (a Windows program started from a shortcut) the
+// line goes nowhere. Never fails.
+void note(const std::wstring& line);
+
 }  // namespace platform

@@ -256,6 +256,17 @@ int show_message_box(const std::wstring& prompt, int style,
   return is_ok_box(style) ? globals::kIdOk : globals::kIdCancel;
 }
 
+void note(const std::wstring& line) {
+  try {
+    ensure_user_locale();
+    const std::string text = to_system(line) + "\n";
+    fwrite(text.data(), 1, text.size(), stderr);
+    fflush(stderr);
+  } catch (...) {
+    // A note that cannot be written is lost; the run goes on.
+  }
+}
+
 void beep() {
   ensure_user_locale();
   const Kind kind = choose_kind();

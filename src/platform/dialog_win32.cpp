@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "base/box.h"
 #include "platform/system_library_win32.h"
 
@@ -23,6 +25,25 @@ int show_message_box(const std::wstring& prompt, int style,
   if (answer != 0) return answer;
   // A box that could not be shown counts as dismissed.
   return (style & MB_TYPEMASK) == MB_OK ? globals::kIdOk : globals::kIdCancel;
+}
+
+void note(const std::wstring& line) {
+  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
+  if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
+  const std::wstring text = line + L"\r\n";
+  DWORD written = 0;
+  if (GetFileType(err) == FILE_TYPE_CHAR &&
+      WriteConsoleW(err, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
+    return;
+  }
+  // A pipe or a file gets UTF-8.
+  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                       nullptr, 0, nullptr, nullptr);
+  if (size <= 0) return;
+  std::string bytes(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                      nullptr, nullptr);
+  WriteFile(err, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
 void beep() {

@@ -42,4 +42,12 @@ std::string profile_section_names(const std::string& path, std::size_t buffer_si
 bool profile_write_string(const std::string& path, const std::string& section,
                           const std::string& key, const std::string& value);
 
+enum class Update { written, refused, no_section };
+
+// Like profile_write_string, but only into a section the file already has: when reading
+// the file finds no section of that name (it was removed or renamed meanwhile), nothing is
+// written and the answer is no_section. refused when the system refuses the write.
+Update profile_update_string(const std::string& path, const std::string& section,
+                             const std::string& key, const std::string& value);
+
 }  // namespace platform

@@ -234,6 +234,10 @@ std::optional<std::string_view> Document::value(std::string_view section,
   return unquoted(*written);
 }
 
+bool Document::has_section(std::string_view section) const {
+  return find_section(trimmed(section)) != nullptr;
+}
+
 std::vector<std::string_view> Document::section_names() const {
   std::vector<std::string_view> names;
   for (const Section& s : sections_) {

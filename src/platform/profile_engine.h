@@ -57,6 +57,9 @@ class Document {
   std::optional<std::string_view> command_value(std::string_view section,
                                                 std::string_view key) const;
 
+  // True when a question about section would find it.
+  bool has_section(std::string_view section) const;
+
   // All named sections in file order, duplicates included.
   std::vector<std::string_view> section_names() const;
 

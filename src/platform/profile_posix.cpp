@@ -446,26 +446,31 @@ std::string profile_section_names(const std::string& path, std::size_t buffer_si
                                            whole_characters_prefix);
 }
 
-bool profile_write_string(const std::string& path, const std::string& section,
-                          const std::string& key, const std::string& value) {
+namespace {
+
+// The write of profile_write_string; with `add_section` false it leaves a file without the
+// section as it is.
+Update write_string(const std::string& path, const std::string& section, const std::string& key,
+                    const std::string& value, bool add_section) {
+  constexpr Update refused = Update::refused;
   // Whatever happens below, the next read looks at the file afresh.
   struct ForgetAfterwards {
     ~ForgetAfterwards() { forget_kept_file(); }
   } forget;
   forget_kept_file();
-  if (path.empty()) return false;
+  if (path.empty()) return refused;
   const auto target = final_target(path);
-  if (!target) return false;
+  if (!target) return refused;
   const std::string folder = folder_of(*target);
 
   Descriptor folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder_fd.ok()) return false;
+  if (!folder_fd.ok()) return refused;
   struct stat folder_st;
-  if (::fstat(folder_fd.get(), &folder_st) != 0) return false;
+  if (::fstat(folder_fd.get(), &folder_st) != 0) return refused;
   const bool folder_takes_files = may_write(folder, folder_st);
 
   const FolderLock lock(folder_fd.get());
-  if (lock.state() == FolderLock::State::TimedOut) return false;
+  if (lock.state() == FolderLock::State::TimedOut) return refused;
   if (lock.state() == FolderLock::State::Held) {
     remove_stale_temporaries(folder_fd.get(), name_of(*target));
   }
@@ -478,26 +483,41 @@ bool profile_write_string(const std::string& path, const std::string& section,
     Descriptor fd = open_regular(*target, st);
     if (fd.ok()) {
       auto bytes = read_all(fd.get());
-      if (!bytes) return false;
+      if (!bytes) return refused;
       old_bytes = std::move(*bytes);
       exists = true;
     } else if (errno != ENOENT) {
-      return false;  // unreadable, or no regular file
+      return refused;  // unreadable, or no regular file
     }
   }
-  if (exists && !may_write(*target, st)) return false;
+  // A section that is gone is not brought back, whether or not the file could take it.
+  if (!add_section && !profile_engine::Document(profile_text(old_bytes)).has_section(section))
+    return Update::no_section;
+  if (exists && !may_write(*target, st)) return refused;
 
   // A file saved as UTF-16 LE is written back so; one that would not come back whole is not.
   const auto changed = changed_profile(old_bytes, section, key, value, "\n");
-  if (!changed) return false;
+  if (!changed) return refused;
   const std::string& new_bytes = *changed;
-  if (exists && new_bytes == old_bytes) return true;  // nothing to change
+  if (exists && new_bytes == old_bytes) return Update::written;  // nothing to change
   if (folder_takes_files && (!exists || st.st_nlink <= 1)) {
     const Replaced replaced = replace_file(*target, folder_fd.get(), new_bytes, exists ? &st : nullptr);
-    if (replaced != Replaced::FolderRefused) return replaced == Replaced::Yes;
+    if (replaced != Replaced::FolderRefused) return replaced == Replaced::Yes ? Update::written : refused;
   }
   // The folder takes no new file, or a rename would split the file from its other links.
-  return exists && write_in_place(*target, st, old_bytes, new_bytes);
+  return exists && write_in_place(*target, st, old_bytes, new_bytes) ? Update::written : refused;
+}
+
+}  // namespace
+
+bool profile_write_string(const std::string& path, const std::string& section,
+                          const std::string& key, const std::string& value) {
+  return write_string(path, section, key, value, /*add_section=*/true) == Update::written;
+}
+
+Update profile_update_string(const std::string& path, const std::string& section,
+                             const std::string& key, const std::string& value) {
+  return write_string(path, section, key, value, /*add_section=*/false);
 }
 
 }  // namespace platform

@@ -102,4 +102,38 @@ bool profile_write_string(const std::string& path, const std::string& section,
          0;
 }
 
+namespace {
+
+// True when the file has a section of that name, as a question about it would find it.
+bool has_section(const std::string& path, const std::string& section) {
+  const std::string wanted = trimmed(section);
+  std::vector<char> buffer(32768);
+  DWORD count = 0;
+  for (;;) {
+    count = GetPrivateProfileSectionNamesA(buffer.data(), static_cast<DWORD>(buffer.size()),
+                                           path.c_str());
+    if (count + 2 < buffer.size() || buffer.size() >= (1u << 24)) break;
+    buffer.resize(buffer.size() * 2);  // the list did not fit
+  }
+  for (std::size_t pos = 0; pos < count;) {
+    const std::string name(buffer.data() + pos);
+    pos += name.size() + 1;
+    if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.data(), static_cast<int>(name.size()),
+                       wanted.data(), static_cast<int>(wanted.size())) == CSTR_EQUAL) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Update profile_update_string(const std::string& path, const std::string& section,
+                             const std::string& key, const std::string& value) {
+  // The system's write would add the section; a section that is gone is left gone. Another
+  // program could still remove it between the two calls, as between any read and write.
+  if (!has_section(path, section)) return Update::no_section;
+  return profile_write_string(path, section, key, value) ? Update::written : Update::refused;
+}
+
 }  // namespace platform

@@ -82,6 +82,18 @@ bool WritePrivateProfileString(const std::wstring& path, std::wstring_view secti
   });
 }
 
+TaskWrite WriteTaskValue(const std::wstring& path, std::wstring_view section,
+                         std::wstring_view key, const std::wstring& value) {
+  return globals::guarded(L"WritePrivateProfileString", TaskWrite::refused, [&](TaskWrite& result) {
+    switch (platform::profile_update_string(system_path(path), to_system(section), to_system(key),
+                                            to_system(value))) {
+      case platform::Update::written: result = TaskWrite::written; break;
+      case platform::Update::no_section: result = TaskWrite::task_gone; break;
+      case platform::Update::refused: result = TaskWrite::refused; break;
+    }
+  });
+}
+
 bool ProfileValueIsCut(const std::wstring& path, std::wstring_view section,
                        std::wstring_view key) {
   return globals::guarded(L"API_GetProfileString", false, [&](bool& result) {

@@ -37,6 +37,14 @@ std::wstring API_GetPrivateProfileSectionNames(const std::wstring& path);
 bool WritePrivateProfileString(const std::wstring& path, std::wstring_view section,
                                std::wstring_view key, const std::wstring& value);
 
+enum class TaskWrite { written, refused, task_gone };
+
+// Sets key of a task to value like WritePrivateProfileString, but never adds the task's
+// section: a task removed or renamed in the file since it was asked about is not brought
+// back (task_gone, nothing written). A failure is reported and counts as refused.
+TaskWrite WriteTaskValue(const std::wstring& path, std::wstring_view section,
+                         std::wstring_view key, const std::wstring& value);
+
 // True when the value of key as a command line is longer than the value buffer, so that
 // API_GetProfileCommand returns it cut. Used before a command line is started, whose
 // cut form would mean something else.

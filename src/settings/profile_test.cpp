@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/fakes.h"
 #include "support/fixture.h"
 
@@ -68,6 +70,36 @@ TEST_F(ProfileWrappersTest, CommandLinesKeepOnlyTheQuotesOfTheirWords) {
   EXPECT_TRUE(api::ProfileValueIsCut(ini, L"T", L"Long"));
   EXPECT_FALSE(api::ProfileValueIsCut(ini, L"T", L"Fits"));
   EXPECT_FALSE(api::ProfileValueIsCut(ini, L"T", L"UnquotedFits"));
+  EXPECT_TRUE(fake::boxes().empty());
+}
+
+TEST_F(ProfileWrappersTest, TaskValuesGoOnlyIntoSectionsTheFileStillHas) {
+  const struct {
+    const char* what;
+    const char* content;  // nullptr: no file
+    api::TaskWrite expected;
+  } cases[] = {
+      {"the task is there", "[COMMON]\n[Backup]\nDateType=day\n", api::TaskWrite::written},
+      {"named in another case, with blanks", "[ backup ]\nDateType=day\n", api::TaskWrite::written},
+      {"removed", "[COMMON]\nNowText=now\n", api::TaskWrite::task_gone},
+      {"renamed", "[Backups]\nDateType=day\n", api::TaskWrite::task_gone},
+      {"only a comment names it", "; [Backup]\n[Other]\n", api::TaskWrite::task_gone},
+      {"empty file", "", api::TaskWrite::task_gone},
+      {"no file", nullptr, api::TaskWrite::task_gone},
+  };
+  for (const auto& c : cases) {
+    const std::wstring ini = path(L"morvalen.ini");
+    std::filesystem::remove(std::filesystem::path(ini));
+    if (c.content) write_ini(c.content);
+    EXPECT_EQ(api::WriteTaskValue(ini, L"Backup", L"DateRemind", L"2026-05-14"), c.expected) << c.what;
+    if (c.expected == api::TaskWrite::written) {
+      EXPECT_EQ(api::API_GetProfileString(ini, L"Backup", L"DateRemind"), L"2026-05-14") << c.what;
+    } else if (c.content) {
+      EXPECT_EQ(read_file(ini), c.content) << c.what;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(ini))) << c.what;
+    }
+  }
   EXPECT_TRUE(fake::boxes().empty());
 }
 

@@ -3,6 +3,7 @@ writes, unreadable settings files, planted modules and locks held by other users
 
 import datetime
 import os
+import re
 
 from harness import MorvalenTestCase, today, wait_for_file
 
@@ -34,3 +35,41 @@ class QuotedCommandTest(MorvalenTestCase):
                        f"ReferenceFile={self.ini}\n")
         boxes = self.run_program([""])
         self.assertEqual([b.prompt for b in boxes], ["Scan: TaskCommand must be given !"])
+
+
+class VanishedTaskTest(MorvalenTestCase):
+    def test_task_removed_while_its_prompt_is_open_is_not_brought_back(self):
+        for answer, during in [("n", "[Other]\nDateType=day\n"),
+                               ("y", "[Renamed]\nDateType=day\n[Other]\nDateType=day\n")]:
+            with self.subTest(answer=answer):
+                self.write_ini("[Gone]\nDateType=day\n[Other]\nDateType=day\n")
+                session = self.start()
+                box = session.next_box()
+                self.assertEqual(box.title, "Task 1/2: Gone")
+                self.write_ini(during)
+                session.answer(answer)
+                boxes = session.run(["c"])
+                self.assertEqual(session.exit_code, 0)
+                # No error box, no notice of a next date: one line on standard error (the
+                # same terminal, so it stands right above the next box), then the next task.
+                self.assertEqual(len(boxes), 2, boxes)
+                self.assertEqual(boxes[1].title,
+                                 f"The task 'Gone' is no longer in {self.ini}; its date has not been written.")
+                self.assertTrue(boxes[1].prompt.startswith("Task 2/2: Other\n"), boxes[1].prompt)
+                self.assertEqual(self.read_ini(), during.encode())
+                # The next run asks about the task that is left, and reports nothing missing.
+                left = re.findall(r"^\[(.*)\]$", during, re.M)
+                self.assertEqual([b.title for b in self.run_program(["c"] * len(left))],
+                                 [f"Task {i}/{len(left)}: {name}" for i, name in enumerate(left, 1)])
+
+
+class RefusedWriteTest(MorvalenTestCase):
+    def test_no_notice_of_a_next_date_after_a_refused_write(self):
+        content = "[Backup]\nDateType=day\nDateRemind=2020-01-02\n"
+        self.write_ini(content)
+        os.chmod(self.ini, 0o444)
+        boxes = self.run_program(["n", ""])
+        tomorrow = (today() + datetime.timedelta(days=1)).isoformat()
+        self.assertEqual([b.prompt for b in boxes[1:]],
+                         [f"Error while writing to ini-file: sDate='{tomorrow}' !"])
+        self.assertEqual(self.read_ini(), content.encode())

@@ -28,6 +28,7 @@ struct State {
   bool hosted = false;
   std::wstring config_dir;
   std::function<void(const Box&)> hook;
+  std::vector<std::wstring> notes;
 };
 
 State& state() {
@@ -61,6 +62,7 @@ void answer(std::vector<int> answers) {
 }
 const std::vector<Box>& boxes() { return state().boxes; }
 int beeps() { return state().beeps; }
+const std::vector<std::wstring>& notes() { return state().notes; }
 int trailing_beeps() { return state().trailing; }
 void set_program_directory(const std::wstring& dir) { state().program_dir = dir; }
 void set_executable_base_name(const std::wstring& name) { state().base_name = name; }
@@ -94,6 +96,8 @@ int show_message_box(const std::wstring& prompt, int style,
   s.trailing = 0;
   return answer;
 }
+
+void note(const std::wstring& line) { fake::state().notes.push_back(line); }
 
 void beep() {
   fake::State& s = fake::state();

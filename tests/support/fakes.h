@@ -42,6 +42,8 @@ void on_box(std::function<void(const Box&)> hook);
 // Every box shown since reset, in order, and the number of beeps.
 const std::vector<Box>& boxes();
 int beeps();
+// The lines written to standard error (platform::note) since reset, in order.
+const std::vector<std::wstring>& notes();
 // Beeps not followed by any box yet.
 int trailing_beeps();
 
