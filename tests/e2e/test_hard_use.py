@@ -73,3 +73,19 @@ class RefusedWriteTest(MorvalenTestCase):
         self.assertEqual([b.prompt for b in boxes[1:]],
                          [f"Error while writing to ini-file: sDate='{tomorrow}' !"])
         self.assertEqual(self.read_ini(), content.encode())
+
+
+class UnreadableFileTest(MorvalenTestCase):
+    USER = 65534
+
+    def test_settings_file_the_user_may_not_read_is_reported(self):
+        self.write_ini("[Backup]\nDateType=day\n")
+        os.chmod(self.ini, 0o600)  # root's, and only root may read it
+        os.chmod(self.cwd, 0o755)
+        boxes = self.run_program([""], user=self.USER)
+        self.assertEqual([(b.title, b.icon, b.beeped) for b in boxes], [("Main", "error", True)])
+        self.assertEqual(boxes[0].prompt, "The settings file cannot be read, so no task is reminded of:"
+                                          f"\n\n{self.ini}\n\nPermission denied")
+        # With no file at all the run stays silent, as before.
+        os.remove(self.ini)
+        self.assertEqual(self.run_program([], user=self.USER), [])
