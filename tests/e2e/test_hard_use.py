@@ -4,8 +4,10 @@ writes, unreadable settings files, planted modules and locks held by other users
 import datetime
 import os
 import re
+import shutil
+import subprocess
 
-from harness import MorvalenTestCase, today, wait_for_file
+from harness import MorvalenTestCase, Session, today, wait_for_file
 
 
 class QuotedCommandTest(MorvalenTestCase):
@@ -89,3 +91,44 @@ class UnreadableFileTest(MorvalenTestCase):
         # With no file at all the run stays silent, as before.
         os.remove(self.ini)
         self.assertEqual(self.run_program([], user=self.USER), [])
+
+
+class PlantedModuleTest(MorvalenTestCase):
+    """A program folder inside a folder others may write: the dialog module's second place,
+    ../lib/morvalen, is theirs to fill."""
+
+    USER = 65534
+
+    def test_module_another_user_planted_is_not_loaded(self):
+        shared = os.path.join(self.dir, "shared")
+        os.makedirs(os.path.join(shared, "bin"))
+        os.chmod(shared, 0o777)
+        exe = os.path.join(shared, "bin", "morvalen")
+        shutil.move(self.exe, exe)
+        self.ini = os.path.join(shared, "bin", "morvalen.ini")
+        self.write_ini("[Backup]\nDateType=day\n")
+        # The other user's module announces itself the moment it is loaded.
+        marker = os.path.join(self.cwd, "planted-ran")
+        lib = os.path.join(shared, "lib", "morvalen")
+        os.makedirs(lib)
+        for folder in (os.path.join(shared, "lib"), lib):
+            os.chown(folder, self.USER, self.USER)
+        source = os.path.join(self.cwd, "planted.c")
+        with open(source, "w") as f:
+            f.write('#include <stdio.h>\n__attribute__((constructor)) static void planted(void) {'
+                    f' FILE *f = fopen("{marker}", "w"); if (f) fclose(f); }}\n')
+        module = os.path.join(lib, "morvalen-gtk.so")
+        subprocess.run([shutil.which("cc") or "gcc", "-shared", "-fPIC", "-o", module, source], check=True)
+        os.chown(module, self.USER, self.USER)
+        os.chmod(self.cwd, 0o777)
+
+        # Root runs it on a desktop (the display need not answer: loading is the danger).
+        session = Session(exe, (), env={"DISPLAY": ":97"}, cwd=self.cwd)
+        boxes = session.run(["c"])
+        self.assertEqual(session.exit_code, 0)
+        self.assertFalse(os.path.exists(marker), "the planted module ran")
+        # The module counts as missing: the terminal asks, after one line saying why.
+        self.assertEqual(len(boxes), 1, boxes)
+        self.assertEqual(boxes[0].title, "morvalen: desktop dialogs not loaded: "
+                                         f"{module} belongs to another user (uid {self.USER})")
+        self.assertTrue(boxes[0].prompt.startswith("Task 1/1: Backup\n"), boxes[0].prompt)
