@@ -184,8 +184,8 @@ TEST_F(RunTest, MissingSettingsFileEndsSilentlyEvenInAHostedRun) {
 }
 
 // The box of a run whose settings file is there but cannot be read, and nothing else.
-testing::AssertionResult OnlyTheUnreadableFileIsReported(const std::wstring& ini) {
-  const std::wstring reason = platform::unreadable_reason(ini);
+testing::AssertionResult OnlyTheUnreadableFileIsReported(const std::wstring& ini,
+                                                         const std::wstring& reason) {
   if (reason.empty()) return testing::AssertionFailure() << "the file reads";
   const std::wstring expected = L"The settings file cannot be read, so no task is reminded of:\r\n\r\n" +
                                 ini + L"\r\n\r\n" + reason;
@@ -205,9 +205,10 @@ TEST_F(RunTest, SettingsFileThatCannotBeReadIsReported) {
   const HANDLE held = CreateFileW(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
                                   FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const std::wstring reason = platform::unreadable_reason(ini);
   app_code::Main();
   CloseHandle(held);
-  EXPECT_TRUE(OnlyTheUnreadableFileIsReported(ini));
+  EXPECT_TRUE(OnlyTheUnreadableFileIsReported(ini, reason));
 #else
   // A file the user may not read; root reads everything, so the run is another user's.
   std::filesystem::permissions(std::filesystem::path(ini), std::filesystem::perms::owner_read |
@@ -220,8 +221,9 @@ TEST_F(RunTest, SettingsFileThatCannotBeReadIsReported) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       const bool ok = setgid(65534) == 0 && setuid(65534) == 0;
+      const std::wstring reason = ok ? platform::unreadable_reason(ini) : L"";
       if (ok) app_code::Main();
-      _exit(ok && OnlyTheUnreadableFileIsReported(ini) ? 0 : 1);
+      _exit(ok && OnlyTheUnreadableFileIsReported(ini, reason) ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
@@ -229,7 +231,7 @@ TEST_F(RunTest, SettingsFileThatCannotBeReadIsReported) {
   } else {
     std::filesystem::permissions(std::filesystem::path(ini), std::filesystem::perms::none);
     app_code::Main();
-    EXPECT_TRUE(OnlyTheUnreadableFileIsReported(ini));
+    EXPECT_TRUE(OnlyTheUnreadableFileIsReported(ini, platform::unreadable_reason(ini)));
   }
 #endif
   std::filesystem::permissions(std::filesystem::path(ini), std::filesystem::perms::owner_read |

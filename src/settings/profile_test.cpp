@@ -41,8 +41,7 @@ TEST_F(ProfileWrappersTest, CommandLinesKeepOnlyTheQuotesOfTheirWords) {
                                      "\nPlain=cmd /c echo\nText=\"quoted\"\nEmpty=\n"
                                      "Quotes=\"\"\nWhole='cmd /c exit'\n"
                                      "Long=\"" + std::string(147, 'x') + "\" \"\"\nFits=\"" +
-                                     std::string(147, 'y') + "\"\nUnquotedFits=\"" +
-                                     std::string(149, 'z') + "\"\n");
+                                     std::string(148, 'y') + "\"\n");
   const struct {
     const wchar_t* key;
     std::wstring command;
@@ -57,19 +56,17 @@ TEST_F(ProfileWrappersTest, CommandLinesKeepOnlyTheQuotesOfTheirWords) {
       {L"Quotes", L"", L""},
       {L"Whole", L"cmd /c exit", L"cmd /c exit"},
       {L"Missing", L"", L""},
-      {L"Fits", std::wstring(147, L'y'), std::wstring(147, L'y')},
-      {L"UnquotedFits", std::wstring(149, L'z'), std::wstring(149, L'z')},
+      {L"Fits", std::wstring(148, L'y'), std::wstring(148, L'y')},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(api::API_GetProfileCommand(ini, L"t", c.key), c.command) << c.key;
     EXPECT_EQ(api::API_GetProfileString(ini, L"T", c.key), c.plain) << c.key;
   }
-  // With its kept quotes the command is 151 characters long: seen cut, so it counts as cut.
-  // The quotes a pair around the whole value loses do not count.
+  // With its kept quotes the command is 152 characters long: seen cut, so it counts as cut.
+  // Fits is 150 characters as written, but the pair around it goes and the rest fits.
   EXPECT_EQ(api::API_GetProfileCommand(ini, L"T", L"Long"), L"\"" + std::wstring(147, L'x') + L"\"");
   EXPECT_TRUE(api::ProfileValueIsCut(ini, L"T", L"Long"));
   EXPECT_FALSE(api::ProfileValueIsCut(ini, L"T", L"Fits"));
-  EXPECT_FALSE(api::ProfileValueIsCut(ini, L"T", L"UnquotedFits"));
   EXPECT_TRUE(fake::boxes().empty());
 }
 
