@@ -20,9 +20,10 @@
 // file, a read-only mount and a path that is no regular file are refused.
 //
 // Two programs writing the same file at once must not lose either write: the writer holds
-// an exclusive flock on the folder (no lock file left behind) while it reads, changes and
-// replaces the file. It waits a few seconds at most for another holder, then refuses. Under
-// the lock it also removes the temporary copies that a writer killed before its rename left.
+// a write lock on the settings file itself (no lock file left behind), which only those who
+// may write the file can take, while it reads, changes and replaces the file. It waits a
+// few seconds at most for another holder, then refuses. Under the lock it also removes the
+// temporary copies that a writer killed before its rename left.
 //
 // A run asks many questions of one file, so the parsed file is kept, as the Windows
 // functions keep theirs, and every answer is still the one a fresh read would give. Each
@@ -281,22 +282,51 @@ bool may_write(const std::string& path, const struct stat& st) {
 // How long a write waits for another program's lock on the folder before it gives up.
 constexpr std::chrono::seconds kLockWait{5};
 
-// An exclusive flock on the folder, held while it lives. Where the file system has no flock
-// the write goes ahead unlocked: the rename still keeps the file whole.
-class FolderLock {
+// An exclusive lock on the settings file itself, held while it lives: a write lock of the
+// open file description (so that closing another descriptor of the file does not drop it).
+// A write lock needs the file open for writing, so only those who may write the settings
+// file can hold it; a user who may merely read the file or its folder cannot keep the
+// writers out. Such a user can still hold a read lock, which no writer of ours ever takes
+// and which would block the write lock: a write that finds only read locks in its way goes
+// ahead unlocked, as where the file system has no locks (the rename still keeps the file
+// whole). Another writer's rename may replace the file between the open and the lock; then
+// the new file is locked instead. A missing file has nothing to lock: it is created unlocked.
+class FileLock {
  public:
-  enum class State { Held, Unsupported, TimedOut };
+  enum class State { Held, Unlocked, TimedOut, Refused };
 
-  explicit FolderLock(int fd) : fd_(fd) {
+  explicit FileLock(const std::string& target) {
     const auto deadline = std::chrono::steady_clock::now() + kLockWait;
     for (;;) {
-      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-        state_ = State::Held;
+      struct stat st;
+      if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        state_ = State::Refused;  // no regular file: never opened for writing
         return;
       }
+      Descriptor fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+      if (!fd.ok()) {
+        state_ = errno == ENOENT ? State::Unlocked : State::Refused;
+        return;
+      }
+      struct flock request = whole_file(F_WRLCK);
+      if (::fcntl(fd.get(), F_OFD_SETLK, &request) == 0) {
+        struct stat held, now;
+        if (::fstat(fd.get(), &held) == 0 && ::stat(target.c_str(), &now) == 0 &&
+            held.st_dev == now.st_dev && held.st_ino == now.st_ino) {
+          fd_ = fd.release();
+          state_ = State::Held;
+          return;
+        }
+        continue;  // replaced (or removed) meanwhile: look again
+      }
       if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) {
-        state_ = State::Unsupported;
+      if (errno != EAGAIN && errno != EACCES) {
+        state_ = State::Unlocked;  // the file system has no such locks
+        return;
+      }
+      struct flock holder = whole_file(F_WRLCK);
+      if (::fcntl(fd.get(), F_OFD_GETLK, &holder) == 0 && holder.l_type == F_RDLCK) {
+        state_ = State::Unlocked;  // a reader's lock, no writer's
         return;
       }
       if (std::chrono::steady_clock::now() >= deadline) {
@@ -306,16 +336,25 @@ class FolderLock {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-  ~FolderLock() {
-    if (state_ == State::Held) ::flock(fd_, LOCK_UN);
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_);  // the lock goes with the last descriptor of its open file
   }
   State state() const { return state_; }
 
  private:
-  int fd_;
-  State state_ = State::Unsupported;
+  static struct flock whole_file(short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;  // to the end, however the file grows
+    return lock;
+  }
+
+  int fd_ = -1;
+  State state_ = State::Unlocked;
 };
 
 // The temporary copy of the settings file `name` that a writer makes before its rename:
@@ -469,9 +508,10 @@ Update write_string(const std::string& path, const std::string& section, const s
   if (::fstat(folder_fd.get(), &folder_st) != 0) return refused;
   const bool folder_takes_files = may_write(folder, folder_st);
 
-  const FolderLock lock(folder_fd.get());
-  if (lock.state() == FolderLock::State::TimedOut) return refused;
-  if (lock.state() == FolderLock::State::Held) {
+  const FileLock lock(*target);
+  if (lock.state() == FileLock::State::TimedOut || lock.state() == FileLock::State::Refused)
+    return refused;
+  if (lock.state() == FileLock::State::Held) {
     remove_stale_temporaries(folder_fd.get(), name_of(*target));
   }
 

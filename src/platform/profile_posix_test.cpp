@@ -268,34 +268,86 @@ TEST_F(ProfilePosix, NoRegularFileIsNeitherWaitedForNorWritten) {
   EXPECT_EQ(entries(dir()), paths.size());
 }
 
-TEST_F(ProfilePosix, LockHeldElsewhereIsWaitedForAFewSecondsOnly) {
-  const std::string path = put("morvalen.ini", "[S]\nk=old\n");
-  // Another process holds the folder's lock: after a bounded wait the write is refused.
+// Runs `take` in a child process (as another user when `user` is not -1), which then holds
+// whatever it took until it is killed; returns its pid once it has taken it, or -1.
+pid_t hold(const std::function<bool()>& take, int user = -1) {
   int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
+  if (::pipe(ready) != 0) return -1;
   const pid_t holder = ::fork();
-  ASSERT_GE(holder, 0);
   if (holder == 0) {
-    const int fd = ::open(dir().c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    ::close(ready[0]);
+    if (user >= 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) ::_exit(1);
+    if (!take()) ::_exit(1);
     (void)!::write(ready[1], "x", 1);
     ::sleep(60);
     ::_exit(0);
   }
+  ::close(ready[1]);
   char x;
-  ASSERT_EQ(::read(ready[0], &x, 1), 1);
+  const bool taken = holder > 0 && ::read(ready[0], &x, 1) == 1;
+  ::close(ready[0]);
+  if (!taken && holder > 0) {
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    return -1;
+  }
+  return holder;
+}
+
+void release(pid_t holder) {
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+}
+
+// A lock of the whole file, of the given type, held by the open file description of fd.
+bool lock_file(int fd, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+TEST_F(ProfilePosix, LockHeldElsewhereIsWaitedForAFewSecondsOnly) {
+  const std::string path = put("morvalen.ini", "[S]\nk=old\n");
+  // Another writer holds the file's lock: after a bounded wait the write is refused.
+  const pid_t holder = hold([&] {
+    const int fd = ::open(path.c_str(), O_RDWR);
+    return fd >= 0 && lock_file(fd, F_WRLCK);
+  });
+  ASSERT_GT(holder, 0);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(platform::profile_write_string(path, "S", "k", "new"));
   const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
+  release(holder);
   EXPECT_GE(waited, 1.0);
   EXPECT_LE(waited, 10.0);
   EXPECT_EQ(get(path), "[S]\nk=old\n");
   // Once the holder is gone the write goes through.
   EXPECT_TRUE(platform::profile_write_string(path, "S", "k", "new"));
+  EXPECT_EQ(get(path), "[S]\nk=new\n");
+}
+
+TEST_F(ProfilePosix, UserWhoMayOnlyReadCannotKeepTheWritersOut) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a part as another user";
+  const std::string path = put("morvalen.ini", "[S]\nk=old\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(dir().c_str(), 0755), 0);
+  // Everything a reader of the file and its folder can lock, held at once.
+  const pid_t reader = hold(
+      [&] {
+        const int folder = ::open(dir().c_str(), O_RDONLY | O_DIRECTORY);
+        const int file = ::open(path.c_str(), O_RDONLY);
+        return folder >= 0 && file >= 0 && ::flock(folder, LOCK_EX) == 0 &&
+               ::flock(file, LOCK_EX) == 0 && lock_file(file, F_RDLCK) && !lock_file(file, F_WRLCK);
+      },
+      65534);
+  ASSERT_GT(reader, 0);
+  const auto start = std::chrono::steady_clock::now();
+  const bool written = platform::profile_write_string(path, "S", "k", "new");
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  release(reader);
+  EXPECT_TRUE(written);
+  EXPECT_LT(waited, 1.0);
   EXPECT_EQ(get(path), "[S]\nk=new\n");
 }
 

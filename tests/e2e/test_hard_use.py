@@ -6,6 +6,7 @@ import os
 import re
 import shutil
 import subprocess
+import time
 
 from harness import MorvalenTestCase, Session, today, wait_for_file
 
@@ -132,3 +133,37 @@ class PlantedModuleTest(MorvalenTestCase):
         self.assertEqual(boxes[0].title, "morvalen: desktop dialogs not loaded: "
                                          f"{module} belongs to another user (uid {self.USER})")
         self.assertTrue(boxes[0].prompt.startswith("Task 1/1: Backup\n"), boxes[0].prompt)
+
+
+class ReaderLockTest(MorvalenTestCase):
+    USER = 65534
+
+    def test_user_who_may_only_read_cannot_hold_the_write_lock(self):
+        self.write_ini("[Backup]\nDateType=day\nDateRemind=2020-01-02\n")
+        os.chmod(self.ini, 0o644)
+        # Another user takes every lock a reader of the file and its folder can get.
+        script = ("import fcntl, os, sys, time\n"
+                  f"folder = os.open({self.dir!r}, os.O_RDONLY)\n"
+                  f"file = open({self.ini!r}, 'rb')\n"
+                  "fcntl.flock(folder, fcntl.LOCK_EX)\n"
+                  "fcntl.flock(file, fcntl.LOCK_EX)\n"
+                  "fcntl.lockf(file, fcntl.LOCK_SH)\n"
+                  "print('held', flush=True)\n"
+                  "time.sleep(60)\n")
+        holder = subprocess.Popen(["setpriv", f"--reuid={self.USER}", f"--regid={self.USER}",
+                                   "--clear-groups", "python3", "-c", script],
+                                  stdout=subprocess.PIPE, text=True)
+        try:
+            self.assertEqual(holder.stdout.readline(), "held\n")
+            started = time.monotonic()
+            boxes = self.run_program(["n", ""])
+            took = time.monotonic() - started
+        finally:
+            holder.kill()
+            holder.wait()
+        tomorrow = (today() + datetime.timedelta(days=1)).isoformat()
+        self.assertEqual([b.prompt for b in boxes[1:]],
+                         [f"Backup has not been executed, next date is {tomorrow}."])
+        self.assertEqual(self.read_ini(),
+                         f"[Backup]\nDateType=day\nDateRemind={tomorrow}\n".encode())
+        self.assertLess(took, 3)
