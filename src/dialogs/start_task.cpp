@@ -1,6 +1,7 @@
 #include "dialogs/start_task.h"
 
 #include "base/box.h"
+#include "base/oledate.h"
 #include "dialogs/decline.h"
 #include "helpers/files.h"
 #include "helpers/text.h"
@@ -73,7 +74,7 @@ void Do_the_Duty_Sections_Yes(const std::wstring& path, const std::wstring& sect
             globals::kStyleWait, section);
         const double after = tools::LastWriteTime(reference);
         const std::wstring line =
-            after > before
+            oledate::earlier(before, after)
                 ? settings::value_or(path, section, globals::kShowGoodText, globals::kShowGoodTextDefault)
                 : settings::value_or(path, section, globals::kShowBadText, globals::kShowBadTextDefault);
         outcome = kCrLf + line + L" " + reference + L"." + kCrLf;

@@ -1,6 +1,7 @@
 #include "scheduling/scan.h"
 
 #include "base/box.h"
+#include "base/oledate.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "report/report.h"
@@ -79,7 +80,7 @@ std::wstring Check_all_Sections_Duties(const std::wstring& path, const std::wstr
             api::API_GetProfileString(path, section, globals::kDateRemind);
         if (!date_remind.empty()) {
           const double now = platform::now();
-          if (now < Get_ReminderDate_Of(section, date_remind)) return;
+          if (oledate::earlier(now, Get_ReminderDate_Of(section, date_remind))) return;
         }
         // Prerequisites are looked at only for due tasks, so a task that is not due yet
         // never pesters the user about its configuration.

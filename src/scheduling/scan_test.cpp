@@ -86,6 +86,19 @@ TEST_F(ScanTest, UnreadableReminderIsReportedAndTheTaskCountsAsDue) {
   EXPECT_EQ(fake::boxes()[0].prompt.substr(0, 11), L"Fehler: 13\r");
 }
 
+TEST_F(ScanTest, ReminderIsDueInTimeOrderWithAClockBefore1900) {
+  // Before 30 December 1899 a later time of the same day is a more negative date number.
+  fake::set_now(1899, 6, 1, 12, 0, 0);
+  bool flag = false;
+  EXPECT_EQ(scan("[Morning]\nDateType=hour\nDateRemind=" + testing_support::date_time_text(1899, 6, 1, 6, 0) +
+                     "\n[Evening]\nDateType=hour\nDateRemind=" +
+                     testing_support::date_time_text(1899, 6, 1, 18, 0) + "\n[Yesterday]\nDateType=day\nDateRemind=" +
+                     date_text(1899, 5, 31) + "\n",
+                 flag),
+            L"Morning\0Yesterday\0"s);
+  EXPECT_TRUE(fake::boxes().empty());
+}
+
 TEST_F(ScanTest, EmptyReminderIsDueAlthoughTheClockMovesOnBetweenReadings) {
   // Each reading of the clock is 2 ms later than the one before; the first one falls just
   // before a second boundary, so "now" and a present moment cut to seconds straddle it.
