@@ -101,7 +101,8 @@ bool Do_the_Duty_Sections_Yes_Execute_Command(const std::wstring& command, std::
 }
 
 std::uint8_t Get_Window_Mode(const std::wstring& path, const std::wstring& section) {
-  return globals::guarded(L"Get_Window_Mode", std::uint8_t{0}, [&](std::uint8_t& mode) {
+  // After a failure the window is shown maximized.
+  return globals::guarded(L"Get_Window_Mode", std::uint8_t{3}, [&](std::uint8_t& mode) {
     const std::wstring v = api::API_GetProfileString(path, section, globals::kWindowMode);
     mode = (v == L"0") ? 0 : (v == L"2") ? 2 : (v == L"3") ? 3 : 1;
   });

@@ -275,7 +275,8 @@ double parse_date(const std::wstring& text) {
     try {
       return oledate::from_civil(*t);
     } catch (const globals::Failure&) {
-      type_mismatch();  // 2026-02-30
+      // No real date in that order (2026-13-05): VarDateFromStr may still read it, as it
+      // read every such text before this reader was put in front of it.
     }
   }
   // Then the forms this program writes itself, when they make a real date: for those our
