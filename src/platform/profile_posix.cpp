@@ -32,7 +32,9 @@
 // own writes drop the copy. Two changes within one tick of the file system's clock can leave
 // the same times and size behind, so a copy whose file changed less than a settling time
 // before it was read is not trusted on its times alone: each call reads such a file again
-// and only skips the parse when the bytes are the same. A UTF-16 file's text depends on the
+// and only skips the parse when the bytes are the same. The same goes for a file whose times
+// lie ahead of the present moment, and for every file on a network or FUSE file system,
+// whose times come from a clock that may lag behind ours. A UTF-16 file's text depends on the
 // locale's character set too, so its copy is kept for that character set only.
 #include "platform/profile.h"
 
@@ -41,6 +43,7 @@
 #include <langinfo.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -55,6 +58,7 @@
 #include <thread>
 
 #include "platform/encoding.h"
+#include "platform/file_times_posix.h"
 #include "platform/profile_engine.h"
 #include "platform/profile_text.h"
 
@@ -143,20 +147,16 @@ bool operator==(const FileState& a, const FileState& b) {
          a.modified == b.modified && a.changed == b.changed;
 }
 
-// How long after its last change a file's times are trusted to tell any further change.
-// Two seconds cover the coarsest clocks of the file systems in use (FAT keeps its times in
-// two-second steps; others in whole seconds or clock ticks of a few milliseconds).
-constexpr time_t kSettlingSeconds = 2;
+bool settled(const FileState& state, const timespec& at) {
+  return platform::settled(state.modified, state.changed, at);
+}
 
-// True when the file had not changed for the settling time when it was read at `read_at`.
-// A time in the future (a clock set back, another machine's clock) is never settled.
-bool settled(const FileState& state, const timespec& read_at) {
-  for (const timespec& t : {state.modified, state.changed}) {
-    const time_t seconds = read_at.tv_sec - t.tv_sec;
-    if (seconds < kSettlingSeconds || (seconds == kSettlingSeconds && read_at.tv_nsec <= t.tv_nsec))
-      return false;
-  }
-  return true;
+// The present moment, or the start of the epoch when the clock cannot be read (nothing is
+// settled then).
+timespec present() {
+  timespec now{};
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) now = timespec{};
+  return now;
 }
 
 // The character set a file's text was converted with: the locale's for a UTF-16 file,
@@ -197,7 +197,10 @@ std::shared_ptr<const profile_engine::Document> document_of(const std::string& p
   const FileState seen = state_of(st);
   const std::lock_guard<std::mutex> guard(kept_lock);
   const bool same_file = kept.document && kept.path == path && kept.state == seen;
-  if (same_file && kept.trusted && (kept.codeset.empty() || kept.codeset == codeset_of(true)))
+  // Trusted when read, and still settled now: a clock set back since then puts the file's
+  // times ahead of the present moment, and they tell nothing any more.
+  if (same_file && kept.trusted && settled(seen, present()) &&
+      (kept.codeset.empty() || kept.codeset == codeset_of(true)))
     return kept.document;
 
   struct stat before;
@@ -211,6 +214,10 @@ std::shared_ptr<const profile_engine::Document> document_of(const std::string& p
   const bool keepable = ::fstat(fd.get(), &after) == 0 && state_of(before) == state_of(after) &&
                         static_cast<off_t>(bytes->size()) == before.st_size &&
                         ::clock_gettime(CLOCK_REALTIME, &read_at) == 0;
+  // The times of a file on another machine or behind a server of its own tell nothing
+  // reliable about a change a moment ago: such a file is compared byte by byte every time.
+  struct statfs fs;
+  const bool local_times = ::fstatfs(fd.get(), &fs) == 0 && !times_come_from_elsewhere(fs.f_type);
   const bool utf16 = is_utf16le(*bytes);
   std::string text = utf16 ? profile_text(*bytes) : std::move(*bytes);
   std::shared_ptr<const profile_engine::Document> document;
@@ -220,8 +227,8 @@ std::shared_ptr<const profile_engine::Document> document_of(const std::string& p
     document = std::make_shared<const profile_engine::Document>(std::move(text));
   }
   if (keepable) {
-    kept = KeptFile{path, state_of(before), settled(state_of(before), read_at), codeset_of(utf16),
-                    document};
+    kept = KeptFile{path, state_of(before), local_times && settled(state_of(before), read_at),
+                    codeset_of(utf16), document};
   } else {
     kept = KeptFile{};
   }
@@ -549,6 +556,30 @@ Update write_string(const std::string& path, const std::string& section, const s
 }
 
 }  // namespace
+
+bool times_come_from_elsewhere(long type) {
+  switch (static_cast<unsigned long>(type) & 0xFFFFFFFFul) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x65735546:  // FUSE: sshfs, virtiofs and every other
+    case 0x01021997:  // 9p
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool settled(const timespec& modified, const timespec& changed, const timespec& now) {
+  constexpr time_t kSettlingSeconds = 2;
+  for (const timespec& t : {modified, changed}) {
+    const time_t seconds = now.tv_sec - t.tv_sec;
+    if (seconds < kSettlingSeconds || (seconds == kSettlingSeconds && now.tv_nsec <= t.tv_nsec))
+      return false;
+  }
+  return true;
+}
 
 bool profile_write_string(const std::string& path, const std::string& section,
                           const std::string& key, const std::string& value) {

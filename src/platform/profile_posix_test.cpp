@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/encoding.h"
+#include "platform/file_times_posix.h"
 #include "platform/profile.h"
 #include "platform/profile_engine.h"
 #include "platform/profile_text.h"
@@ -457,6 +458,39 @@ TEST_F(ProfilePosix, FileChangedBetweenTwoReadsIsReadAnew) {
   EXPECT_EQ(platform::profile_string(path, "Task", "DateRemind", "", 150), "01.02.2030");
   ASSERT_EQ(::unlink(path.c_str()), 0);
   EXPECT_EQ(platform::profile_string(path, "Task", "DateRemind", "none", 150), "none");
+}
+
+TEST(ProfilePosixTimes, OnlySettledTimesOfALocalFileSystemTellAChange) {
+  const struct {
+    const char* what;
+    long type;
+    bool elsewhere;
+  } systems[] = {
+      {"NFS", 0x6969, true},          {"SMB", 0x517B, true},        {"CIFS", 0xFF534D42, true},
+      {"SMB2", 0xFE534D42, true},     {"FUSE", 0x65735546, true},   {"9p", 0x01021997, true},
+      {"ext4", 0xEF53, false},        {"tmpfs", 0x01021994, false}, {"btrfs", 0x9123683E, false},
+      {"xfs", 0x58465342, false},     {"vfat", 0x4d44, false},      {"overlay", 0x794c7630, false},
+  };
+  for (const auto& s : systems) {
+    EXPECT_EQ(platform::times_come_from_elsewhere(s.type), s.elsewhere) << s.what;
+  }
+  const timespec now{1000, 500};
+  const struct {
+    const char* what;
+    timespec modified, changed;
+    bool settled;
+  } times[] = {
+      {"long ago", {900, 0}, {900, 0}, true},
+      {"just over two seconds", {998, 499}, {998, 499}, true},
+      {"exactly two seconds", {998, 500}, {998, 500}, false},
+      {"a moment ago", {999, 900000000}, {999, 900000000}, false},
+      {"modified long ago, changed a moment ago", {900, 0}, {1000, 0}, false},
+      {"ahead of the present moment", {1001, 0}, {1001, 0}, false},
+      {"an hour ahead", {4600, 0}, {900, 0}, false},
+  };
+  for (const auto& t : times) {
+    EXPECT_EQ(platform::settled(t.modified, t.changed, now), t.settled) << t.what;
+  }
 }
 
 // A file that has not changed for a while is trusted on its times alone; an edit of it is
