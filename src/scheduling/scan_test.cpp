@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "base/box.h"
 #include "support/dates.h"
 #include "support/fakes.h"
@@ -141,6 +143,31 @@ TEST_F(ScanTest, SectionListCutByItsBufferFailsTheWalk) {
   EXPECT_EQ(scan(ini, flag), L"");
   ASSERT_FALSE(fake::boxes().empty());
   EXPECT_EQ(fake::boxes().back().title, L"Fehler in Check_all_Sections");
+}
+
+TEST_F(ScanTest, SectionListLimitLiesAt1998CharactersWhereverTheCutFalls) {
+  // COMMON and tasks named like Task-0000: each name takes its length and a NUL. 199 tasks
+  // fit (1997 characters); with 200 the cut leaves a single character of the 200th name.
+  char name[16];
+  for (const int tasks : {199, 200, 201, 250}) {
+    fake::reset();
+    std::string ini = "[COMMON]\n";
+    for (int i = 0; i < tasks; ++i) {
+      std::snprintf(name, sizeof name, "Task-%04d", i);
+      ini += "[" + std::string(name) + "]\nDateType=none\n";
+    }
+    bool flag = false;
+    EXPECT_EQ(scan(ini, flag), L"") << tasks;
+    if (tasks <= 199) {
+      EXPECT_TRUE(fake::boxes().empty()) << tasks;
+    } else {
+      ASSERT_EQ(fake::boxes().size(), 1u) << tasks;
+      EXPECT_EQ(fake::boxes()[0].title, L"Fehler in Check_all_Sections") << tasks;
+      EXPECT_EQ(fake::boxes()[0].prompt,
+                L"Fehler: 5\r\n\r\nThe list of sections is incomplete (too many or too long names).")
+          << tasks;
+    }
+  }
 }
 
 }  // namespace
