@@ -39,6 +39,9 @@ double from_civil(const CivilTime& t);
 // 18:00, comes after -1.25, 06:00). Throws globals::Failure (5) outside the valid years.
 bool earlier(double a, double b);
 
+// The day of the week of a calendar date, Monday = 0 .. Sunday = 6 (proleptic Gregorian).
+int weekday_from_monday(int year, int month, int day);
+
 // Rhythm arithmetic; each throws globals::Failure (5) when the result leaves the valid years.
 double add_hours(double date, long long hours);
 double add_days(double date, long long days);

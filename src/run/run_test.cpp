@@ -13,8 +13,8 @@
 #endif
 
 #include "base/box.h"
-#include "helpers/files.h"
-#include "platform/files.h"
+#include "helpers/file_tools.h"
+#include "platform/file_system.h"
 #include "platform/program.h"
 #include "support/dates.h"
 #include "support/fakes.h"

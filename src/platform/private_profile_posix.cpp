@@ -36,7 +36,7 @@
 // lie ahead of the present moment, and for every file on a network or FUSE file system,
 // whose times come from a clock that may lag behind ours. A UTF-16 file's text depends on the
 // locale's character set too, so its copy is kept for that character set only.
-#include "platform/profile.h"
+#include "platform/private_profile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
