@@ -41,7 +41,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -286,7 +285,7 @@ bool may_write(const std::string& path, const struct stat& st) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(path.c_str(), W_OK) == 0;
 }
 
-// How long a write waits for another program's lock on the folder before it gives up.
+// How long a write waits for another program's lock on the file before it gives up.
 constexpr std::chrono::seconds kLockWait{5};
 
 // An exclusive lock on the settings file itself, held while it lives: a write lock of the
