@@ -29,7 +29,7 @@ bool Do_the_Duty_Sections_Write_Values(const std::wstring& path, const std::wstr
     // The user may have removed or renamed the task while its prompt was open: that is no
     // error worth a box, and writing its date would bring back a stub of the task.
     auto gone = [&] {
-      platform::note(L"The task '" + section + L"' is no longer in " + path +
+      platform::write_log_line(L"The task '" + section + L"' is no longer in " + path +
                      L"; its date has not been written.");
     };
     all_written = true;

@@ -164,8 +164,8 @@ TEST_F(PromptLoopTest, TaskRemovedWhileItsPromptIsOpenIsNotBroughtBack) {
     ASSERT_EQ(fake::boxes().size(), 2u) << c.what;
     EXPECT_EQ(fake::boxes()[1].title, L"Task 2/2: B") << c.what;
     EXPECT_EQ(read_file(ini), c.during) << c.what;
-    ASSERT_EQ(fake::notes().size(), 1u) << c.what;
-    EXPECT_EQ(fake::notes()[0],
+    ASSERT_EQ(fake::log_lines().size(), 1u) << c.what;
+    EXPECT_EQ(fake::log_lines()[0],
               L"The task 'A' is no longer in " + ini + L"; its date has not been written.")
         << c.what;
   }

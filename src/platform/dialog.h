@@ -15,12 +15,12 @@ namespace platform {
 int show_message_box(const std::wstring& prompt, int style,
                      const std::optional<std::wstring>& title);
 
+// One line for the program's log, for what a run tells nobody in a box: on Linux standard
+// error, which is the journal for a scheduled run, as "morvalen: " and the line; nothing on
+// Windows, where the program has no console.
+void write_log_line(const std::wstring& line);
+
 // A short default system sound; returns at once.
 void beep();
-
-// One line on standard error, for what the user should be able to learn but that needs no
-// box. Where there is no standard error (a Windows program started from a shortcut) the
-// line goes nowhere. Never fails.
-void note(const std::wstring& line);
 
 }  // namespace platform

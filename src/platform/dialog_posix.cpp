@@ -53,9 +53,7 @@ const morvalen_gtk_entry* load_desktop() {
     const TrustedFile found = trusted_file(dir + place + MORVALEN_GTK_MODULE_FILE);
     if (found.trust == Trust::absent) continue;
     if (found.trust == Trust::untrusted) {
-      const std::string line = "morvalen: desktop dialogs not loaded: " + found.reason + "\n";
-      fwrite(line.data(), 1, line.size(), stderr);
-      fflush(stderr);
+      write_log_line(L"desktop dialogs not loaded: " + from_system(found.reason));
       continue;
     }
     // Lazy binding, as for a program linked with GTK: binding all of GTK at once costs time.
@@ -252,14 +250,13 @@ int show_message_box(const std::wstring& prompt, int style,
   return is_ok_box(style) ? globals::kIdOk : globals::kIdCancel;
 }
 
-void note(const std::wstring& line) {
+void write_log_line(const std::wstring& line) {
   try {
     ensure_user_locale();
-    const std::string text = to_system(line) + "\n";
+    const std::string text = "morvalen: " + to_system(line) + "\n";
     fwrite(text.data(), 1, text.size(), stderr);
     fflush(stderr);
   } catch (...) {
-    // A note that cannot be written is lost; the run goes on.
   }
 }
 

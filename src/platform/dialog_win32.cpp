@@ -4,8 +4,6 @@
 
 #include <windows.h>
 
-#include <string>
-
 #include "base/box.h"
 #include "platform/system_library_win32.h"
 
@@ -27,24 +25,7 @@ int show_message_box(const std::wstring& prompt, int style,
   return (style & MB_TYPEMASK) == MB_OK ? globals::kIdOk : globals::kIdCancel;
 }
 
-void note(const std::wstring& line) {
-  const HANDLE err = GetStdHandle(STD_ERROR_HANDLE);
-  if (err == nullptr || err == INVALID_HANDLE_VALUE) return;
-  const std::wstring text = line + L"\r\n";
-  DWORD written = 0;
-  if (GetFileType(err) == FILE_TYPE_CHAR &&
-      WriteConsoleW(err, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) {
-    return;
-  }
-  // A pipe or a file gets UTF-8.
-  const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                       nullptr, 0, nullptr, nullptr);
-  if (size <= 0) return;
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
-                      nullptr, nullptr);
-  WriteFile(err, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
+void write_log_line(const std::wstring&) {}
 
 void beep() {
   static const auto message_beep =

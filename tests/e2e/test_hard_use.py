@@ -57,7 +57,7 @@ class VanishedTaskTest(MorvalenTestCase):
                 # same terminal, so it stands right above the next box), then the next task.
                 self.assertEqual(len(boxes), 2, boxes)
                 self.assertEqual(boxes[1].title,
-                                 f"The task 'Gone' is no longer in {self.ini}; its date has not been written.")
+                                 f"morvalen: The task 'Gone' is no longer in {self.ini}; its date has not been written.")
                 self.assertTrue(boxes[1].prompt.startswith("Task 2/2: Other\n"), boxes[1].prompt)
                 self.assertEqual(self.read_ini(), during.encode())
                 # The next run asks about the task that is left, and reports nothing missing.

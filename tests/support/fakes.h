@@ -42,8 +42,6 @@ void on_box(std::function<void(const Box&)> hook);
 // Every box shown since reset, in order, and the number of beeps.
 const std::vector<Box>& boxes();
 int beeps();
-// The lines written to standard error (platform::note) since reset, in order.
-const std::vector<std::wstring>& notes();
 // Beeps not followed by any box yet.
 int trailing_beeps();
 
@@ -52,6 +50,8 @@ void set_program_directory(const std::wstring& dir);
 void set_executable_base_name(const std::wstring& name);
 void set_arguments(const std::wstring& args);
 void set_hosted(bool hosted);
+// The lines written to the program's log since reset.
+const std::vector<std::wstring>& log_lines();
 // The user's settings folder (empty after reset: no such place, as on Windows).
 void set_user_config_directory(const std::wstring& dir);
 
