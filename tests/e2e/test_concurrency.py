@@ -1,8 +1,8 @@
 """Many runs of one settings file at once: one asks, the others end at once without a word
 in a box, and nothing is asked or started twice; a run killed while asking leaves nothing
-that blocks the next one. Where writers of one file can still meet (two users' runs, each
-with a guard of its own, and processes writing beneath the run guard), every write must
-land and the file must stay well formed."""
+that blocks the next one. Where writers of one file can still meet (runs through hard links
+in folders of their own, two users' runs, each with a guard of its own, and processes
+writing beneath the run guard), every write must land and the file must stay well formed."""
 
 import datetime
 import os
@@ -21,6 +21,38 @@ PROFILE_WRITER = os.environ.get("MORVALEN_PROFILE_WRITER", "")
 
 def settings(dates):
     return "".join(f"[T{n:02}]\nDateType=day\nDateRemind={dates[n]}\n\n" for n in range(RUNS))
+
+
+def decline_own_tasks(sessions, own):
+    """Drives runs that ask at once: run i answers No for its own task own[i], after waiting
+    there until every run is at its own (so that the writes meet), Cancel for the others' and
+    OK for a notice. Returns each run's next date of its task and the failures seen."""
+    dates, failures = [None] * len(sessions), []
+    all_at_their_task = threading.Barrier(len(sessions), timeout=60)
+
+    def drive(n, session):
+        try:
+            while (box := session.next_box()) is not None:
+                if box.buttons == "[Yes/No/Cancel]":
+                    mine = box.title.endswith(": " + own[n])
+                    if mine:
+                        dates[n] = re.search(r"\nNext date:\t([^\n]*)", box.prompt).group(1)
+                        all_at_their_task.wait()
+                    session.answer("n" if mine else "c")
+                else:
+                    session.answer("")
+            if session.exit_code != 0:
+                failures.append((n, session.exit_code, session.output))
+        except (AssertionError, threading.BrokenBarrierError) as e:
+            all_at_their_task.abort()
+            failures.append((n, repr(e)))
+
+    threads = [threading.Thread(target=drive, args=(n, s)) for n, s in enumerate(sessions)]
+    for t in threads:
+        t.start()
+    for t in threads:
+        t.join()
+    return dates, failures
 
 
 def busy_line(ini):
@@ -164,35 +196,32 @@ class ManyWritersTest(MorvalenTestCase):
             self.skipTest("needs root to run as a second user")
         self.write_ini(settings(["01/02/2020"] * RUNS))
         os.chmod(self.ini, 0o666)
-        runs = {"root": self.start(), "nobody": self.start(user=65534)}
-        mine = {"root": "T00", "nobody": "T01"}
-        dates, failures = {}, []
-        both_at_their_task = threading.Barrier(2, timeout=60)
-
-        def drive(who, session):
-            try:
-                while (box := session.next_box()) is not None:
-                    if box.buttons == "[Yes/No/Cancel]":
-                        own = box.title.endswith(": " + mine[who])
-                        if own:
-                            dates[who] = re.search(r"\nNext date:\t([^\n]*)", box.prompt).group(1)
-                            both_at_their_task.wait()
-                        session.answer("n" if own else "c")
-                    else:
-                        session.answer("")
-            except (AssertionError, threading.BrokenBarrierError) as e:
-                both_at_their_task.abort()
-                failures.append((who, repr(e)))
-
-        threads = [threading.Thread(target=drive, args=item) for item in runs.items()]
-        for t in threads:
-            t.start()
-        for t in threads:
-            t.join()
+        sessions = [self.start(), self.start(user=65534)]  # root, nobody
+        dates, failures = decline_own_tasks(sessions, ["T00", "T01"])
         self.assertEqual(failures, [])
         expected = ["01/02/2020"] * RUNS
-        expected[0], expected[1] = dates["root"], dates["nobody"]
+        expected[0], expected[1] = dates
         self.assertEqual(self.read_ini(), settings(expected).encode())
+
+    def test_twenty_runs_through_hard_links_each_declining_its_own_task(self):
+        # Programs in twenty folders of their own, each beside a hard link to one settings
+        # file: twenty settings paths, so twenty guards, and twenty runs ask at once; each
+        # writes the shared file in place, and the write lock on the file keeps every answer.
+        self.write_ini(settings(["01/02/2020"] * RUNS))
+        programs = []
+        for n in range(RUNS):
+            folder = tempfile.mkdtemp(prefix=f"morvalen-e2e-{n:02}-")
+            self.addCleanup(shutil.rmtree, folder, True)
+            shutil.copy2(EXE, os.path.join(folder, "morvalen"))
+            os.link(self.ini, os.path.join(folder, "morvalen.ini"))
+            programs.append(os.path.join(folder, "morvalen"))
+        sessions = [Session(p, cwd=self.cwd) for p in programs]
+        dates, failures = decline_own_tasks(sessions, [f"T{n:02}" for n in range(RUNS)])
+        self.assertEqual(failures, [])
+        for n, session in enumerate(sessions):
+            notices = [b.prompt for b in session.boxes if b.buttons == "[OK]"]
+            self.assertEqual(notices, [f"T{n:02} has not been executed, next date is {dates[n]}."])
+        self.assertEqual(self.read_ini(), settings(dates).encode())
 
     def test_twenty_writers_at_once_replacing_or_in_place(self):
         if not PROFILE_WRITER or not os.path.exists(PROFILE_WRITER):
