@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "platform/ascii.h"
+#include "platform/unicode_case.h"
+#include "platform/utf8.h"
+
 namespace profile_engine {
 
 namespace {
@@ -15,24 +19,51 @@ bool is_blank(char c) {
 
 char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Names compare without regard to ASCII case; other bytes must be equal. Most questions
-// spell the name as the file does, which one memcmp settles.
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  if (a == b) return true;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
-  }
-  return true;
+bool plain(std::string_view name) { return platform::ascii::is_plain(name); }
+
+// The character at name[i] in upper case, i moved past it. A byte that starts no UTF-8
+// sequence stays itself.
+char32_t upper_at(std::string_view name, std::size_t& i) {
+  char32_t c;
+  const std::size_t n = platform::utf8_next(name, i, c);
+  i += n;
+  return n > 1 ? platform::simple_upper(c) : static_cast<unsigned char>(fold(static_cast<char>(c)));
 }
 
-// FNV-1a over the bytes with the bit that tells ASCII letters' case cleared, so that names
-// equal to same_name hash alike (a few other pairs of bytes do too, which only costs a
-// comparison).
+// Names compare without regard to case, letter by letter (see unicode_case.h); other
+// characters must be equal. Most questions spell the name as the file does, which one
+// memcmp settles, and most names are ASCII, which need no decoding.
+bool same_name(std::string_view a, std::string_view b) {
+  if (a == b) return true;
+  if (plain(a) && plain(b)) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      if (fold(a[i]) != fold(b[i])) return false;
+    }
+    return true;
+  }
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (upper_at(a, i) != upper_at(b, j)) return false;
+  }
+  return i == a.size() && j == b.size();
+}
+
+// FNV-1a over the characters in upper case, so that names equal to same_name hash alike.
+// An ASCII byte goes in with the bit that tells its case cleared (a few other pairs of
+// bytes hash alike too, which only costs a comparison), and so does a character whose upper
+// case is ASCII.
 std::uint64_t name_hash(std::string_view name) {
   std::uint64_t h = 14695981039346656037ull;
-  for (const char c : name) {
-    h ^= static_cast<unsigned char>(c) & 0xDFu;
+  for (std::size_t i = 0; i < name.size();) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    char32_t c = byte;
+    if (byte < 0x80) {
+      ++i;
+    } else {
+      c = upper_at(name, i);
+    }
+    h ^= c < 0x80 ? (c & 0xDFu) : c;
     h *= 1099511628211ull;
   }
   return h;
@@ -292,11 +323,10 @@ std::string get_section_names(const Document& doc, std::size_t buffer_size,
     list += name;
     list += '\0';
   }
-  // Windows wants one byte to spare beyond the closing NUL; an exactly fitting list is cut.
-  if (list.size() + 1 >= buffer_size) {
-    const std::size_t limit = buffer_size >= 2 ? buffer_size - 2 : 0;
-    list.resize(prefix(list, limit));
-  }
+  // Windows wants one character to spare beyond the closing NUL; an exactly fitting list is
+  // cut to buffer_size - 2 characters.
+  const std::size_t limit = buffer_size >= 2 ? buffer_size - 2 : 0;
+  if (list.size() > limit) list.resize(prefix(list, limit));
   return list;
 }
 

@@ -2,8 +2,8 @@
 //
 // Reading never fails and never waits: a file that is missing, unreadable or no regular file
 // at all (a FIFO, a device) answers like an empty one, as the Windows functions answer with
-// the default. A file saved as "Unicode" (UTF-16 LE with its byte-order mark) is read and
-// written back as Windows does it (see profile_text.h).
+// the default. The file's encoding is found from its bytes, in every locale alike, and a
+// write keeps it (see profile_text.h); the texts asked and answered are UTF-8.
 //
 // A write replaces the whole file at once where it can (a new file beside it, flushed,
 // renamed over the old one, the folder flushed), so that a crash or a full disk never
@@ -31,13 +31,11 @@
 // own writes drop the copy. Two changes within one tick of the file system's clock can leave
 // the same times and size behind, so a copy whose file changed less than a settling time
 // before it was read is not trusted on its times alone: each call reads such a file again
-// and only skips the parse when the bytes are the same. A UTF-16 file's text depends on the
-// locale's character set too, so its copy is kept for that character set only.
+// and only skips the parse when the bytes are the same.
 #include "platform/profile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -53,9 +51,9 @@
 #include <optional>
 #include <thread>
 
-#include "platform/encoding.h"
 #include "platform/profile_engine.h"
 #include "platform/profile_text.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -158,20 +156,11 @@ bool settled(const FileState& state, const timespec& read_at) {
   return true;
 }
 
-// The character set a file's text was converted with: the locale's for a UTF-16 file,
-// nothing for an 8-bit file, whose bytes are its text in every locale.
-std::string codeset_of(bool utf16) {
-  if (!utf16) return std::string();
-  ensure_user_locale();
-  return nl_langinfo(CODESET);
-}
-
 // The kept copy: one file, since a run reads one settings file.
 struct KeptFile {
   std::string path;
   FileState state{};
   bool trusted = false;  // settled when read: its times alone tell whether it changed
-  std::string codeset;   // see codeset_of
   std::shared_ptr<const profile_engine::Document> document;
 };
 
@@ -196,8 +185,7 @@ std::shared_ptr<const profile_engine::Document> document_of(const std::string& p
   const FileState seen = state_of(st);
   const std::lock_guard<std::mutex> guard(kept_lock);
   const bool same_file = kept.document && kept.path == path && kept.state == seen;
-  if (same_file && kept.trusted && (kept.codeset.empty() || kept.codeset == codeset_of(true)))
-    return kept.document;
+  if (same_file && kept.trusted) return kept.document;
 
   struct stat before;
   Descriptor fd = open_regular(path, before);
@@ -210,17 +198,16 @@ std::shared_ptr<const profile_engine::Document> document_of(const std::string& p
   const bool keepable = ::fstat(fd.get(), &after) == 0 && state_of(before) == state_of(after) &&
                         static_cast<off_t>(bytes->size()) == before.st_size &&
                         ::clock_gettime(CLOCK_REALTIME, &read_at) == 0;
-  const bool utf16 = is_utf16le(*bytes);
-  std::string text = utf16 ? profile_text(*bytes) : std::move(*bytes);
+  const FileEncoding encoding = encoding_of(*bytes);
+  std::string text = profile_text(std::move(*bytes), encoding);
   std::shared_ptr<const profile_engine::Document> document;
-  if (same_file && kept.codeset == codeset_of(utf16) && text == kept.document->bytes()) {
+  if (same_file && text == kept.document->bytes()) {
     document = kept.document;  // the same text: the parse is still good
   } else {
     document = std::make_shared<const profile_engine::Document>(std::move(text));
   }
   if (keepable) {
-    kept = KeptFile{path, state_of(before), settled(state_of(before), read_at), codeset_of(utf16),
-                    document};
+    kept = KeptFile{path, state_of(before), settled(state_of(before), read_at), document};
   } else {
     kept = KeptFile{};
   }
@@ -427,13 +414,13 @@ std::string profile_string(const std::string& path, const std::string& section,
                            const std::string& key, const std::string& fallback,
                            std::size_t buffer_size) {
   return profile_engine::get_string(*document_of(path), section, key, fallback, buffer_size,
-                                    whole_characters_prefix);
+                                    utf8_prefix);
 }
 
 std::string profile_string_as_written(const std::string& path, const std::string& section,
                                       const std::string& key, std::size_t buffer_size) {
   return profile_engine::get_string_as_written(*document_of(path), section, key, buffer_size,
-                                               whole_characters_prefix);
+                                               utf8_prefix);
 }
 
 std::uint32_t profile_int(const std::string& path, const std::string& section,
@@ -443,7 +430,7 @@ std::uint32_t profile_int(const std::string& path, const std::string& section,
 
 std::string profile_section_names(const std::string& path, std::size_t buffer_size) {
   return profile_engine::get_section_names(*document_of(path), buffer_size,
-                                           whole_characters_prefix);
+                                           utf8_prefix);
 }
 
 bool profile_write_string(const std::string& path, const std::string& section,
@@ -487,7 +474,7 @@ bool profile_write_string(const std::string& path, const std::string& section,
   }
   if (exists && !may_write(*target, st)) return false;
 
-  // A file saved as UTF-16 LE is written back so; one that would not come back whole is not.
+  // The file keeps its encoding; one that would not come back whole is not written.
   const auto changed = changed_profile(old_bytes, section, key, value, "\n");
   if (!changed) return false;
   const std::string& new_bytes = *changed;
