@@ -131,18 +131,27 @@ std::optional<std::string> changed_profile(const std::string& file, const std::s
   if (encoding == FileEncoding::Utf16Le && file.size() % 2 != 0) return std::nullopt;
   const std::string changed = profile_engine::set_string(profile_text(file, encoding), section,
                                                          key, value, default_eol);
+  std::optional<std::string> out;
   switch (encoding) {
     case FileEncoding::Ascii:
     case FileEncoding::Utf8:
-      return changed;
+      out = changed;
+      break;
     case FileEncoding::Utf8Bom:
-      return kUtf8Mark + changed;
+      out = kUtf8Mark + changed;
+      break;
     case FileEncoding::Utf16Le:
-      return utf16le_file(changed);
+      out = utf16le_file(changed);
+      break;
     case FileEncoding::Legacy:
+      out = to_windows1252(changed);
       break;
   }
-  return to_windows1252(changed);
+  // The new bytes must read as the text meant: a value that is no UTF-8 would make a UTF-8
+  // file Windows-1252, and one that makes a Windows-1252 file well-formed UTF-8 would have
+  // it read as UTF-8.
+  if (out && profile_text(*out) != changed) return std::nullopt;
+  return out;
 }
 
 }  // namespace platform

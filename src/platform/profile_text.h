@@ -42,8 +42,9 @@ std::string profile_text(const std::string& file);
 
 // The file's new bytes once key in section is set to value (UTF-8 texts, as the engine's
 // set_string takes them), in the file's encoding. Nothing when the file could not be written
-// back so: a UTF-16 file with an odd number of bytes, or a value that Windows-1252 cannot
-// hold going into a file in that code page.
+// back so, or would then read as other text: a UTF-16 file with an odd number of bytes, a
+// value that Windows-1252 cannot hold going into a file in that code page, a value that is
+// no UTF-8 going into a UTF-8 file.
 std::optional<std::string> changed_profile(const std::string& file, const std::string& section,
                                            const std::string& key, const std::string& value,
                                            const std::string& default_eol);
