@@ -1,7 +1,11 @@
 #!/usr/bin/env python3
 """Prints the table of src/platform/unicode_case.cpp: every character beyond ASCII whose
-upper case is one other character, as runs (first, last, difference, step), from the
-Unicode data of the Python that runs it. Run it again to follow a newer Unicode."""
+upper case is one other character beyond ASCII, as runs (first, last, difference, step),
+from the Unicode data of the Python that runs it. Run it again to follow a newer Unicode.
+Left out are the few letters whose upper case takes another number of bytes in UTF-8: the
+two whose upper case is ASCII (dotless i, long s) and some phonetic letters whose capitals
+came late. Two names that match then always have the same length, which the reader checks
+before anything else."""
 
 def runs():
     upper = {}
@@ -9,7 +13,7 @@ def runs():
         if 0xD800 <= cp <= 0xDFFF:
             continue
         u = chr(cp).upper()
-        if len(u) == 1 and ord(u) != cp:
+        if len(u) == 1 and ord(u) != cp and len(u.encode()) == len(chr(cp).encode()):
             upper[cp] = ord(u)
     items = sorted(upper.items())
     out, i = [], 0

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/ascii.h"
 #include "platform/unicode_case.h"
 #include "platform/utf8.h"
 
@@ -19,8 +18,6 @@ bool is_blank(char c) {
 
 char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-bool plain(std::string_view name) { return platform::ascii::is_plain(name); }
-
 // The character at name[i] in upper case, i moved past it. A byte that starts no UTF-8
 // sequence stays itself.
 char32_t upper_at(std::string_view name, std::size_t& i) {
@@ -30,18 +27,8 @@ char32_t upper_at(std::string_view name, std::size_t& i) {
   return n > 1 ? platform::simple_upper(c) : static_cast<unsigned char>(fold(static_cast<char>(c)));
 }
 
-// Names compare without regard to case, letter by letter (see unicode_case.h); other
-// characters must be equal. Most questions spell the name as the file does, which one
-// memcmp settles, and most names are ASCII, which need no decoding.
-bool same_name(std::string_view a, std::string_view b) {
-  if (a == b) return true;
-  if (plain(a) && plain(b)) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      if (fold(a[i]) != fold(b[i])) return false;
-    }
-    return true;
-  }
+// Two names the same character for character, each in upper case.
+[[gnu::noinline]] bool same_characters(std::string_view a, std::string_view b) {
   std::size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
     if (upper_at(a, i) != upper_at(b, j)) return false;
@@ -49,22 +36,50 @@ bool same_name(std::string_view a, std::string_view b) {
   return i == a.size() && j == b.size();
 }
 
+// Names compare without regard to case, letter by letter (see unicode_case.h: a letter and
+// its upper case take the same number of bytes); other characters must be equal. Most
+// questions spell the name as the file does or differ from it in the case of ASCII letters,
+// which a walk over the bytes settles; only a difference beyond ASCII needs the characters.
+inline bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    const char x = a[i], y = b[i];
+    if (x == y) continue;
+    if (((x | y) & 0x80) != 0) {
+      // From the start of the character that differs; the bytes before are the same.
+      auto inside = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+      while (i > 0 && (inside(a[i]) || inside(b[i]))) --i;
+      return same_characters(a.substr(i), b.substr(i));
+    }
+    if (fold(x) != fold(y)) return false;
+  }
+  return true;
+}
+
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+
+// name_hash from the first byte beyond ASCII on.
+[[gnu::noinline]] std::uint64_t hash_characters(std::string_view name, std::size_t i,
+                                                 std::uint64_t h) {
+  while (i < name.size()) {
+    const char32_t c = upper_at(name, i);
+    h ^= c < 0x80 ? (c & 0xDFu) : c;
+    h *= kFnvPrime;
+  }
+  return h;
+}
+
 // FNV-1a over the characters in upper case, so that names equal to same_name hash alike.
 // An ASCII byte goes in with the bit that tells its case cleared (a few other pairs of
-// bytes hash alike too, which only costs a comparison), and so does a character whose upper
-// case is ASCII.
+// bytes hash alike too, which only costs a comparison).
 std::uint64_t name_hash(std::string_view name) {
   std::uint64_t h = 14695981039346656037ull;
-  for (std::size_t i = 0; i < name.size();) {
+  std::size_t i = 0;
+  for (; i < name.size(); ++i) {
     const auto byte = static_cast<unsigned char>(name[i]);
-    char32_t c = byte;
-    if (byte < 0x80) {
-      ++i;
-    } else {
-      c = upper_at(name, i);
-    }
-    h ^= c < 0x80 ? (c & 0xDFu) : c;
-    h *= 1099511628211ull;
+    if (byte >= 0x80) return hash_characters(name, i, h);
+    h ^= byte & 0xDFu;
+    h *= kFnvPrime;
   }
   return h;
 }
@@ -208,7 +223,8 @@ void Document::build_index() {
         break;
       }
       const Section& there = sections_[index_[slot] - 1];
-      if (same_name(text(there.name_begin, there.name_end), name)) break;  // first one wins
+      // The first of duplicate names is the one entered.
+      if (same_name(text(there.name_begin, there.name_end), name)) break;
     }
   }
 }
