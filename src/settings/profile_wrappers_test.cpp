@@ -1,11 +1,10 @@
-#include "settings/profile.h"
+#include "settings/profile_wrappers.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "platform/utf8.h"
-
 #include "support/fakes.h"
 #include "support/fixture.h"
 #include "support/unicode.h"

@@ -32,7 +32,7 @@
 // the same times and size behind, so a copy whose file changed less than a settling time
 // before it was read is not trusted on its times alone: each call reads such a file again
 // and only skips the parse when the bytes are the same.
-#include "platform/profile.h"
+#include "platform/private_profile.h"
 
 #include <dirent.h>
 #include <fcntl.h>

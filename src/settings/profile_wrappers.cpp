@@ -1,9 +1,10 @@
-#include "settings/profile.h"
+#include "settings/profile_wrappers.h"
 
 #include <limits>
 
+#include "platform/ascii.h"
 #include "platform/encoding.h"
-#include "platform/profile.h"
+#include "platform/private_profile.h"
 #include "platform/utf8.h"
 #include "report/report.h"
 
@@ -13,7 +14,7 @@ using platform::to_system;
 
 namespace {
 
-// Names, values and answers travel as UTF-8 (platform/profile.h).
+// Names, values and answers travel as UTF-8 (platform/private_profile.h).
 std::string utf8(std::wstring_view text) { return platform::wide_utf8(text); }
 std::wstring wide(const std::string& text) { return platform::utf8_wide(text); }
 
@@ -30,8 +31,7 @@ const std::string& system_path(const std::wstring& path) {
   if (!kept.ascii || path != kept.wide) {
     kept.bytes = to_system(path);
     kept.wide = path;
-    kept.ascii = true;
-    for (const wchar_t c : path) kept.ascii = kept.ascii && c >= 0 && c < 0x80;
+    kept.ascii = platform::ascii::is_plain(path);
   }
   return kept.bytes;
 }
@@ -41,16 +41,16 @@ const std::string& system_path(const std::wstring& path) {
 std::wstring API_GetProfileString(const std::wstring& path, std::wstring_view section,
                                   std::wstring_view key) {
   return globals::guarded(L"API_GetProfileString", std::wstring(), [&](std::wstring& result) {
-    result = wide(platform::profile_string(system_path(path), utf8(section),
-                                                  utf8(key), "", kValueBufferSize));
+    result = wide(platform::profile_string(system_path(path), utf8(section), utf8(key), "",
+                                           kValueBufferSize));
   });
 }
 
 std::wstring API_GetProfileStringAsWritten(const std::wstring& path, std::wstring_view section,
                                            std::wstring_view key) {
   return globals::guarded(L"API_GetProfileString", std::wstring(), [&](std::wstring& result) {
-    result = wide(platform::profile_string_as_written(system_path(path), utf8(section),
-                                                             utf8(key), kValueBufferSize));
+    result = wide(platform::profile_string_as_written(system_path(path), utf8(section), utf8(key),
+                                                      kValueBufferSize));
   });
 }
 

@@ -18,7 +18,7 @@
 // are kept while the file's size and last-write time stay the same; a file changed within
 // the last two seconds (two changes can share one time) is read again on each call and only
 // its parse is kept while the bytes are equal. Our own writes drop what is kept.
-#include "platform/profile.h"
+#include "platform/private_profile.h"
 
 #include <windows.h>
 
