@@ -47,10 +47,10 @@ inline bool is_plain(std::string_view bytes) {
   const std::size_t n = bytes.size();
   std::uint64_t seen = 0;
   std::size_t i = 0;
-  for (; i + 32 <= n; i += 32) {
-    std::uint64_t w[4];
+  for (; i + 64 <= n; i += 64) {
+    std::uint64_t w[8];
     std::memcpy(w, p + i, sizeof w);
-    seen |= w[0] | w[1] | w[2] | w[3];
+    seen |= (w[0] | w[1] | w[2] | w[3]) | (w[4] | w[5] | w[6] | w[7]);
     if (seen & high) return false;
   }
   for (; i + 8 <= n; i += 8) {

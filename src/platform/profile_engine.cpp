@@ -42,6 +42,7 @@ char32_t upper_at(std::string_view name, std::size_t& i) {
 // which a walk over the bytes settles; only a difference beyond ASCII needs the characters.
 inline bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
+  if (a == b) return true;
   for (std::size_t i = 0; i < a.size(); ++i) {
     const char x = a[i], y = b[i];
     if (x == y) continue;
@@ -83,7 +84,6 @@ std::uint64_t name_hash(std::string_view name) {
   }
   return h;
 }
-
 std::string_view trimmed(std::string_view text) {
   std::size_t b = 0, e = text.size();
   while (b < e && is_blank(text[b])) ++b;
