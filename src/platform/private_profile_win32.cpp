@@ -362,6 +362,11 @@ enum class EngineWrite { Done, Refused, NotUtf8 };
 // write; another holder is waited for a few seconds at most.
 EngineWrite engine_write(const std::wstring& path, const std::string& section,
                          const std::string& key, const std::string& value) {
+  // The read-only attribute stops every writer on Windows; asked for, it stops this one
+  // where the access check would not (Wine run by root).
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+    return EngineWrite::Refused;
   const ULONGLONG deadline = GetTickCount64() + kLockWaitMs;
   HANDLE h;
   for (;;) {
