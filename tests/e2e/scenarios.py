@@ -224,32 +224,33 @@ def _antivirus_scenario(name, command, written, notice):
 # the boxes show the names and texts as typed, and the file changes in its DateRemind line
 # only, in its own encoding. The lines end in CR LF and hold no blank lines, the layout
 # Wine's WritePrivateProfileString writes back.
+TEXT_FILES = [  # encoding, section, task text: what each encoding can hold
+    ("ascii", "Backup", "copy files"),
+    ("cp1252", "\u00dcbung", "Blumen gie\u00dfen, Caf\u00e9 cr\u00e8me"),
+    ("utf-8", "\u00dcbung", "Blumen gie\u00dfen, Caf\u00e9, \u6c34\u3084\u308a \U0001F331"),
+    ("utf-8-sig", "\u6c34\u3084\u308a", "Gie\u00dfen \U0001F331 d\u00e9j\u00e0 vu"),
+    ("utf-16", "Stra\u00dfe", "Fenster putzen, \u00e9t\u00e9, \u6c34 \U0001F5D1"),
+]
+TEXT_LOCALES = {"c": "C", "c_utf8": "C.UTF-8", "german": GERMAN}
+
+
 def _text_scenarios():
     out = []
-    for name, encoding, section, task, locale in [
-            ("ascii_in_the_c_locale", "ascii", "Backup", "copy files", "C"),
-            ("windows_1252_in_german", "cp1252", "\u00dcbung", "Blumen gie\u00dfen, Caf\u00e9 cr\u00e8me", GERMAN),
-            ("utf8_in_the_c_locale", "utf-8", "\u00dcbung",
-             "Blumen gie\u00dfen, Caf\u00e9, \u6c34\u3084\u308a \U0001F331", "C"),
-            ("utf8_in_german", "utf-8", "M\u00fcll", "M\u00fcll rausbringen \U0001F5D1", GERMAN),
-            ("utf8_with_mark_in_c_utf8", "utf-8-sig", "\u6c34\u3084\u308a",
-             "Gie\u00dfen \U0001F331 d\u00e9j\u00e0 vu", "C.UTF-8"),
-            ("utf16_in_the_c_locale", "utf-16", "\u00dcbung",
-             "Blumen gie\u00dfen, \u6c34\u3084\u308a \U0001F331", "C"),
-            ("utf16_in_german", "utf-16", "Stra\u00dfe", "Fenster putzen, \u00e9t\u00e9", GERMAN)]:
-        ini = (f"; {section}\r\n[COMMON]\r\nNowText=jetzt\r\n[{section}]\r\nDateType=day\r\n"
-               f"TaskText={task}\r\nDateRemind={{day-3}}\r\n[Other]\r\nDateType=none\r\n")
-        boxes = (task_box(1, 1, section, "3 d", "{day+1}", task=task), declined(section, "{day+1}"))
-        differs = {}
-        if locale == GERMAN:
-            differs["windows"] = differ("Windows labels the buttons in the user's language",
-                                        boxes=tuple(german_buttons(b) for b in boxes))
-        elif locale.startswith("C"):
-            differs["windows"] = differ("Windows has no C locale: the run takes the prefix's "
-                                        "en-US one", locale=None)
-        out.append(Scenario(f"text_{name}", ini, answers=("no", "ok"), boxes=boxes,
-                            after=ini.replace("{day-3}", "{day+1}"), locale=locale,
-                            encoding=encoding, differs=differs))
+    for encoding, section, task in TEXT_FILES:
+        for locale_name, locale in TEXT_LOCALES.items():
+            ini = (f"; {section}\r\n[COMMON]\r\nNowText=jetzt\r\n[{section}]\r\nDateType=day\r\n"
+                   f"TaskText={task}\r\nDateRemind={{day-3}}\r\n[Other]\r\nDateType=none\r\n")
+            boxes = (task_box(1, 1, section, "3 d", "{day+1}", task=task), declined(section, "{day+1}"))
+            if locale == GERMAN:
+                differs = {"windows": differ("Windows labels the buttons in the user's language",
+                                             boxes=tuple(german_buttons(b) for b in boxes))}
+            else:
+                differs = {"windows": differ("Windows has no C locale: the run takes the prefix's "
+                                             "en-US one", locale=None)}
+            name = encoding.replace("-", "")
+            out.append(Scenario(f"text_{name}_in_{locale_name}", ini, answers=("no", "ok"),
+                                boxes=boxes, after=ini.replace("{day-3}", "{day+1}"), locale=locale,
+                                encoding=encoding, differs=differs))
     return out
 
 
