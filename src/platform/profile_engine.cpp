@@ -84,6 +84,7 @@ std::uint64_t name_hash(std::string_view name) {
   }
   return h;
 }
+
 std::string_view trimmed(std::string_view text) {
   std::size_t b = 0, e = text.size();
   while (b < e && is_blank(text[b])) ++b;
