@@ -156,16 +156,18 @@ struct Ask {
   }
 
   // GetPrivateProfileString drops one pair of quotes around the whole value. When the
-  // section's listing shows that it dropped them, they are put back; otherwise its answer
+  // section's listing shows that it dropped them and the same quote occurs in what is left,
+  // they belong to the first and the last word and are put back; otherwise its answer
   // stands exactly as it is.
-  Text<Char> as_written(const std::string& section, const std::string& key,
-                        std::size_t buffer_size) const {
+  Text<Char> command(const std::string& section, const std::string& key,
+                     std::size_t buffer_size) const {
     const Text<Char> seen = string(section, key, "", buffer_size);
     const Text<Char> whole = string(section, key, "", 65536);
     const auto listed = listed_value(section, key);
     if (!listed || listed->size() != whole.size() + 2 ||
         (listed->front() != Char('"') && listed->front() != Char('\'')) ||
-        listed->back() != listed->front() || listed->compare(1, whole.size(), whole) != 0) {
+        listed->back() != listed->front() || listed->compare(1, whole.size(), whole) != 0 ||
+        whole.find(listed->front()) == Text<Char>::npos) {
       return seen;
     }
     Text<Char> result = *listed;
@@ -186,6 +188,24 @@ struct Ask {
     Text<Char> list(buffer.data(), count < buffer_size ? count : buffer_size);
     if (!list.empty() && list.back() != Char('\0')) Api::complete(list);  // a cut list
     return list;
+  }
+
+  // True when the file has a section of that name, as a question about it would find it.
+  bool has_section(const std::string& section) const {
+    const Text<Char> wanted = trimmed(Api::in(section));
+    std::vector<Char> buffer(32768);
+    DWORD count = 0;
+    for (;;) {
+      count = Api::names(buffer.data(), static_cast<DWORD>(buffer.size()), path.c_str());
+      if (count + 2 < buffer.size() || buffer.size() >= (1u << 24)) break;
+      buffer.resize(buffer.size() * 2);  // the list did not fit
+    }
+    for (std::size_t pos = 0; pos < count;) {
+      const Text<Char> name(buffer.data() + pos);
+      pos += name.size() + 1;
+      if (Api::same_name(name, wanted)) return true;
+    }
+    return false;
   }
 
   bool write(const std::string& section, const std::string& key, const std::string& value) const {
@@ -355,13 +375,13 @@ bool overwrite(HANDLE file, const std::string& bytes) {
   return SetEndOfFile(file) != 0;
 }
 
-enum class EngineWrite { Done, Refused, NotUtf8 };
+enum class EngineWrite { Done, Refused, NotUtf8, NoSection };
 
 // The write of a UTF-8 file (see the top). The file is held open for writing with no other
 // writer allowed while it is read, changed and written, so that two runs do not lose either
 // write; another holder is waited for a few seconds at most.
 EngineWrite engine_write(const std::wstring& path, const std::string& section,
-                         const std::string& key, const std::string& value) {
+                         const std::string& key, const std::string& value, bool add_section) {
   // The read-only attribute stops every writer on Windows; asked for, it stops this one
   // where the access check would not (Wine run by root).
   const DWORD attributes = GetFileAttributesW(path.c_str());
@@ -381,6 +401,9 @@ EngineWrite engine_write(const std::wstring& path, const std::string& section,
   const auto old_bytes = read_all(file.get());
   if (!old_bytes) return EngineWrite::Refused;
   if (route_of(encoding_of(*old_bytes)) != Route::Engine) return EngineWrite::NotUtf8;
+  // A section that is gone is not brought back.
+  if (!add_section && !profile_engine::Document(profile_text(*old_bytes)).has_section(section))
+    return EngineWrite::NoSection;
   const auto changed = changed_profile(*old_bytes, section, key, value, "\r\n");
   if (!changed) return EngineWrite::Refused;
   if (*changed == *old_bytes) return EngineWrite::Done;
@@ -407,18 +430,18 @@ std::string profile_string(const std::string& path, const std::string& section,
   return System<char>::out(Ask<char>{path}.string(section, key, fallback, buffer_size));
 }
 
-std::string profile_string_as_written(const std::string& path, const std::string& section,
-                                      const std::string& key, std::size_t buffer_size) {
+std::string profile_command_string(const std::string& path, const std::string& section,
+                                   const std::string& key, std::size_t buffer_size) {
   const Answerer a = answerer_of(path);
   switch (a.route) {
     case Route::Engine:
-      return profile_engine::get_string_as_written(*a.document, section, key, buffer_size, utf8_prefix);
+      return profile_engine::get_command_string(*a.document, section, key, buffer_size, utf8_prefix);
     case Route::Unicode:
-      return wide_utf8(Ask<wchar_t>{a.wide_path}.as_written(section, key, buffer_size));
+      return wide_utf8(Ask<wchar_t>{a.wide_path}.command(section, key, buffer_size));
     case Route::Ansi:
       break;
   }
-  return System<char>::out(Ask<char>{path}.as_written(section, key, buffer_size));
+  return System<char>::out(Ask<char>{path}.command(section, key, buffer_size));
 }
 
 std::uint32_t profile_int(const std::string& path, const std::string& section,
@@ -448,8 +471,10 @@ std::string profile_section_names(const std::string& path, std::size_t buffer_si
   return System<char>::out(Ask<char>{path}.names(buffer_size));
 }
 
-bool profile_write_string(const std::string& path, const std::string& section,
-                          const std::string& key, const std::string& value) {
+namespace {
+
+Update write_string(const std::string& path, const std::string& section, const std::string& key,
+                    const std::string& value, bool add_section) {
   struct ForgetAfterwards {
     ~ForgetAfterwards() { forget_kept_file(); }
   } forget;
@@ -457,13 +482,35 @@ bool profile_write_string(const std::string& path, const std::string& section,
   forget_kept_file();
   const std::wstring wide_path = from_system(path);
   if (route == Route::Engine) {
-    const EngineWrite done = engine_write(wide_path, section, key, value);
-    if (done != EngineWrite::NotUtf8) return done == EngineWrite::Done;
+    switch (engine_write(wide_path, section, key, value, add_section)) {
+      case EngineWrite::Done: return Update::written;
+      case EngineWrite::Refused: return Update::refused;
+      case EngineWrite::NoSection: return Update::no_section;
+      case EngineWrite::NotUtf8: break;
+    }
     route = answerer_of(path).route;  // another program rewrote it in the meantime
-    if (route == Route::Engine) return false;
+    if (route == Route::Engine) return Update::refused;
   }
-  if (route == Route::Unicode) return Ask<wchar_t>{wide_path}.write(section, key, value);
-  return Ask<char>{path}.write(section, key, value);
+  // The system's write would add the section; a section that is gone is left gone. Another
+  // program could still remove it between the two calls, as between any read and write.
+  auto write = [&](const auto& ask) {
+    if (!add_section && !ask.has_section(section)) return Update::no_section;
+    return ask.write(section, key, value) ? Update::written : Update::refused;
+  };
+  if (route == Route::Unicode) return write(Ask<wchar_t>{wide_path});
+  return write(Ask<char>{path});
+}
+
+}  // namespace
+
+bool profile_write_string(const std::string& path, const std::string& section,
+                          const std::string& key, const std::string& value) {
+  return write_string(path, section, key, value, /*add_section=*/true) == Update::written;
+}
+
+Update profile_update_string(const std::string& path, const std::string& section,
+                             const std::string& key, const std::string& value) {
+  return write_string(path, section, key, value, /*add_section=*/false);
 }
 
 }  // namespace platform

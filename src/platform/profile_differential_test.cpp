@@ -256,9 +256,9 @@ class ProfileDifferential : public testing_support::TempDirTest {
                   profile_engine::get_string(engine_bytes, s, k, "", kValueBuffer,
                                              platform::utf8_prefix))
             << what << ": [" << s << "] " << k;
-        EXPECT_EQ(platform::profile_string_as_written(windows_path, windows_s, windows_k, kValueBuffer),
-                  profile_engine::get_string_as_written(engine_bytes, s, k, kValueBuffer,
-                                                        platform::utf8_prefix))
+        EXPECT_EQ(platform::profile_command_string(windows_path, windows_s, windows_k, kValueBuffer),
+                  profile_engine::get_command_string(engine_bytes, s, k, kValueBuffer,
+                                                     platform::utf8_prefix))
             << what << ": as written [" << s << "] " << k;
         EXPECT_EQ(platform::profile_int(windows_path, windows_s, windows_k, kIntFallback),
                   profile_engine::get_int(engine_bytes, s, k, kIntFallback))

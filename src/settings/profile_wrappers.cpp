@@ -46,11 +46,11 @@ std::wstring API_GetProfileString(const std::wstring& path, std::wstring_view se
   });
 }
 
-std::wstring API_GetProfileStringAsWritten(const std::wstring& path, std::wstring_view section,
+std::wstring API_GetProfileCommand(const std::wstring& path, std::wstring_view section,
                                            std::wstring_view key) {
   return globals::guarded(L"API_GetProfileString", std::wstring(), [&](std::wstring& result) {
-    result = wide(platform::profile_string_as_written(system_path(path), utf8(section), utf8(key),
-                                                      kValueBufferSize));
+    result = wide(platform::profile_command_string(system_path(path), utf8(section), utf8(key),
+                                                   kValueBufferSize));
   });
 }
 
@@ -86,13 +86,25 @@ bool WritePrivateProfileString(const std::wstring& path, std::wstring_view secti
   });
 }
 
+TaskWrite WriteTaskValue(const std::wstring& path, std::wstring_view section,
+                         std::wstring_view key, const std::wstring& value) {
+  return globals::guarded(L"WritePrivateProfileString", TaskWrite::refused, [&](TaskWrite& result) {
+    switch (platform::profile_update_string(system_path(path), utf8(section), utf8(key),
+                                            utf8(value))) {
+      case platform::Update::written: result = TaskWrite::written; break;
+      case platform::Update::no_section: result = TaskWrite::task_gone; break;
+      case platform::Update::refused: result = TaskWrite::refused; break;
+    }
+  });
+}
+
 bool ProfileValueIsCut(const std::wstring& path, std::wstring_view section,
                        std::wstring_view key) {
   return globals::guarded(L"API_GetProfileString", false, [&](bool& result) {
     const std::string p = system_path(path), s = utf8(section), k = utf8(key);
-    const std::string seen = platform::profile_string_as_written(p, s, k, kValueBufferSize);
+    const std::string seen = platform::profile_command_string(p, s, k, kValueBufferSize);
     // A buffer far larger than any line a user writes shows the whole value.
-    const std::string whole = platform::profile_string_as_written(p, s, k, 65536);
+    const std::string whole = platform::profile_command_string(p, s, k, 65536);
     result = whole.size() > seen.size();
   });
 }
