@@ -40,7 +40,8 @@ TEST(ExecutableResources, VersionResourceNamesTheProduct) {
     const wchar_t* expected;
   } entries[] = {
       {L"CompanyName", L"The Morvalen developers"},
-      {L"FileDescription", L"Utility for handling regularly tasks with given ini-settings."},
+      {L"FileDescription", L"Morvalen chore reminder"},
+      {L"Comments", L"Utility for handling regularly tasks with given ini-settings."},
       {L"FileVersion", L"1.0.0"},
       {L"ProductVersion", L"1.0.0"},
       {L"ProductName", L"Morvalen"},

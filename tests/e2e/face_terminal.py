@@ -10,7 +10,7 @@ import harness
 EXE = os.environ.get("MORVALEN_EXE", "")
 # The line typed for each answer token; "close" is the end of input.
 LINES = {"yes": "y", "no": "n", "cancel": "c", "ok": "", "enter": "", "escape": "\x1b"}
-DISMISSED = re.compile(r"(\[OK\] |\[Yes/No\] |\[Yes/No/Cancel\] )\n\n")
+DISMISSED = re.compile(r"((?:\[OK\] |\[Yes/No\] |\[Yes/No/Cancel\] )(?:\([^()\n]*\) )?)\n\n")
 
 
 def faketime_library():

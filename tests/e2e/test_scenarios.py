@@ -219,7 +219,8 @@ class ScenarioCase(unittest.TestCase):
             face.label = s.name
         env = {"LC_ALL": s.locale} if s.locale else {}
         run = dict(clock=s.clock, env=env, user=s.user, cwd=cwd, **name_kw)
-        result = face.run(program_dir, answers, args=s.args, **run)
+        typing = {"typing": s.typing} if s.typing is not None else {}
+        result = face.run(program_dir, answers, args=s.args, **run, **typing)
 
         expected = expected_boxes(s.boxes, values)
         self.assertEqual(shown_boxes(result, expected), expected)
