@@ -26,7 +26,8 @@
  *   up in front, centred and marked urgent, and the typing goes on where it was going;
  * - its buttons come alive only a moment after the box got the keyboard, and go dead again
  *   whenever it loses it: keys and clicks meant for another window, or typed on before the
- *   user saw the box, answer nothing (a key already held down counts only once let go);
+ *   user saw the box, answer nothing (a key already held down counts only once let go, and
+ *   while keys keep coming the moment starts again);
  * - it is not kept above the other windows: it must not cover everything else for good.
  */
 #include <gtk/gtk.h>
@@ -294,6 +295,11 @@ static gboolean on_key_press(GtkWidget* window, GdkEventKey* event, gpointer dat
   if (!shown->alive) {
     if (!is_held(shown, event->hardware_keycode) && shown->held_count < kMaxHeldKeys)
       shown->held[shown->held_count++] = event->hardware_keycode;
+    /* Someone typing on into the box has not read it yet: the moment starts again. */
+    if (shown->settle) {
+      stop_settling(shown);
+      shown->settle = g_timeout_add(kSettleMs, on_settled, shown);
+    }
     return TRUE;
   }
   /* A key that went down before the buttons were alive repeats while it is held. */

@@ -236,11 +236,14 @@ class DesktopFace:
         return set(self._x("search", "--onlyvisible", "--pid", str(pid), check=False).split())
 
     def run(self, program_dir, answers, args=(), clock=None, env=None, user=None, cwd=None, typing=None,
-            typing_window=TERMINAL):
+            typing_window=TERMINAL, keyboard_stays=True):
         """Plays one run. typing: a sentence the user types into another window that has the
         keyboard while the first box comes up (see _typed_elsewhere); typing_window: the
         command of that window, given the file to write what it was typed as its last
-        argument (by default a terminal running `cat > file`)."""
+        argument (by default a terminal running `cat > file`). On this desktop the typed
+        letters always stay in that window: keyboard_stays must be true."""
+        if not keyboard_stays:
+            raise ValueError("the desktop face leaves the keyboard where the user types")
         terminal = self._terminal(typing_window) if typing is not None else None
         try:
             return self._run(program_dir, answers, args, clock, env, user, cwd, typing, terminal)

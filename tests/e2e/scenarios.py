@@ -85,6 +85,7 @@ class Scenario:
     # A sentence the user types into a terminal window that has the keyboard while the
     # first box comes up (the window faces; see the face's run)
     typing: object = None
+    keyboard_stays: bool = True  # the typed letters all reach the window typed in
     differs: dict = dataclasses.field(default_factory=dict)
 
     def for_face(self, face_name):
@@ -383,7 +384,15 @@ SCENARIOS = _help_scenarios() + [
              trace=["ran"], after=TYPING_AFTER,
              differs={"terminal": differ(
                  "the terminal is itself the window the user types in, and its answers are "
-                 "lines, not Alt keys", typing=None, answers=("cancel", "cancel", "no", "ok", "yes"))}),
+                 "lines, not Alt keys", typing=None, answers=("cancel", "cancel", "no", "ok", "yes")),
+                      "windows": differ(
+                 "Wine gives every new window the keyboard (it has no foreground lock, which on "
+                 "Windows keeps the keyboard in the window in use), so the sentence goes to the "
+                 "box, which answers none of it; Cancel and OK have no underlined letter in a "
+                 "Windows message box; " + WINE_REWRITES,
+                 keyboard_stays=False, after=crlf(TYPING_AFTER),
+                 # A Windows message box underlines no letter of Cancel and OK.
+                 answers=("cancel", "escape", "key:alt+n", "enter", "key:alt+y"))}),
     _antivirus_scenario("antivirus_reference_updated", "write_sig", "sig.dat",
                         "Successful update of the reference-file {dir:sig.dat}."),
     _antivirus_scenario("antivirus_reference_not_updated", "write_other", "other.dat",

@@ -219,7 +219,7 @@ class ScenarioCase(unittest.TestCase):
             face.label = s.name
         env = {"LC_ALL": s.locale} if s.locale else {}
         run = dict(clock=s.clock, env=env, user=s.user, cwd=cwd, **name_kw)
-        typing = {"typing": s.typing} if s.typing is not None else {}
+        typing = {"typing": s.typing, "keyboard_stays": s.keyboard_stays} if s.typing is not None else {}
         result = face.run(program_dir, answers, args=s.args, **run, **typing)
 
         expected = expected_boxes(s.boxes, values)
