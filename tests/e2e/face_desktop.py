@@ -387,8 +387,10 @@ class DesktopFace:
                 raise AssertionError(f"box {seen['title']!r} did not take the keyboard focus")
             time.sleep(0.02)
         self._check_on_top(window, seen)
-        seen = self._settled(proc, bus, seen)
         beeped = bus.ask(op="bells")["bells"] > 0
+        # Ctrl+C copies the box even before its buttons answer.
+        copy = self._copy(window)
+        seen = self._settled(proc, bus, seen)
         if self.screenshot_dir:
             self._shots += 1
             name = re.sub(r"[^A-Za-z0-9]+", "-", seen["title"]).strip("-")
@@ -396,7 +398,6 @@ class DesktopFace:
                                 f"desktop-{self.label or os.getpid()}-{self._shots:03d}-{name}.png")
             subprocess.run(["import", "-silent", "-frame", "-window", str(window), path], check=True,
                            env={**os.environ, "DISPLAY": self.display})
-        copy = self._copy(window)
         title, text, buttons = parse_copy(copy)
         # The buttons from left to right; the box's own order (the default first, as the
         # scenarios name them) is GTK's turned round: the default stands at the right end.
