@@ -32,6 +32,7 @@ import sys
 import tempfile
 import time
 
+from face import Box, Face, RunResult
 from harness import start_xvfb
 
 TIMEOUT = 20
@@ -43,23 +44,6 @@ BUTTON_INDEX = {3: {"yes": 0, "no": 1, "cancel": 2}, 2: {"yes": 0, "no": 1}, 1: 
 # The window typed in while a box comes up: a terminal, in which `cat > file` runs.
 TERMINAL = ("xterm", "-geometry", "110x45+0+0", "-e", "sh", "-c", 'exec cat > "$0"')
 PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "desktop_probe.py")
-
-
-class Box:
-    def __init__(self, title, text, icon, buttons, beeped, copy=None, window=None, shown=None, texts=None):
-        self.title, self.text, self.icon, self.buttons, self.beeped = title, text, icon, buttons, beeped
-        self.copy = copy  # the box's Ctrl+C text as it arrived on the clipboard
-        self.window = window  # what the window manager was told: see DesktopFace._window_facts
-        self.shown = shown  # the button names from left to right, as on the screen
-        self.texts = texts  # the texts the accessibility interface reads outside the buttons
-
-    def __repr__(self):
-        return f"Box({self.title!r}, {self.icon!r}, {self.buttons!r}, {self.text!r}, beeped={self.beeped})"
-
-
-class RunResult:
-    def __init__(self, boxes, exit_code, output):
-        self.boxes, self.exit_code, self.output = boxes, exit_code, output
 
 
 def parse_copy(copy):
@@ -134,7 +118,7 @@ class _Bus:
             stream.close()
 
 
-class DesktopFace:
+class DesktopFace(Face):
     name = "desktop"
 
     def __init__(self):
@@ -193,17 +177,9 @@ class DesktopFace:
             self._xvfb = None
         shutil.rmtree(self._home, ignore_errors=True)
 
-    def install(self, program_dir):
-        shutil.copy2(self.exe, os.path.join(program_dir, "morvalen"))
+    def install(self, program_dir, exe_name="morvalen"):
+        shutil.copy2(self.exe, os.path.join(program_dir, exe_name))
         shutil.copy2(self.module, os.path.join(program_dir, "morvalen-gtk.so"))
-
-    @staticmethod
-    def format_date(value, with_time=False):
-        """The Linux build's date: ISO 8601, with the time for hour tasks."""
-        text = value.strftime("%Y-%m-%d")
-        if with_time:
-            text += value.strftime(" %H:%M")
-        return text
 
     def desktop_env(self):
         """The environment of another program on this round's desktop (display, session bus)."""
@@ -235,31 +211,30 @@ class DesktopFace:
     def _windows(self, pid):
         return set(self._x("search", "--onlyvisible", "--pid", str(pid), check=False).split())
 
-    def run(self, program_dir, answers, args=(), clock=None, env=None, user=None, cwd=None, typing=None,
-            typing_window=TERMINAL, keyboard_stays=True):
-        """Plays one run. typing: a sentence the user types into another window that has the
-        keyboard while the first box comes up (see _typed_elsewhere); typing_window: the
-        command of that window, given the file to write what it was typed as its last
-        argument (by default a terminal running `cat > file`). On this desktop the typed
-        letters always stay in that window: keyboard_stays must be true."""
+    def run(self, program_dir, answers, args=(), clock=None, env=None, user=None, cwd=None,
+            exe_name="morvalen", typing=None, keyboard_stays=True, typing_window=TERMINAL):
+        """typing_window: the command of the window typed in (see Face.run), given the file to
+        write what it was typed as its last argument (by default a terminal running
+        `cat > file`). On this desktop the typed letters always stay in that window:
+        keyboard_stays must be true."""
         if not keyboard_stays:
             raise ValueError("the desktop face leaves the keyboard where the user types")
         terminal = self._terminal(typing_window) if typing is not None else None
         try:
-            return self._run(program_dir, answers, args, clock, env, user, cwd, typing, terminal)
+            return self._run(program_dir, answers, args, clock, env, user, cwd, exe_name, typing, terminal)
         finally:
             if terminal:
                 terminal[0].kill()
                 terminal[0].wait()
                 shutil.rmtree(terminal[2], ignore_errors=True)
 
-    def _run(self, program_dir, answers, args, clock, env, user, cwd, typing, terminal):
+    def _run(self, program_dir, answers, args, clock, env, user, cwd, exe_name, typing, terminal):
         bus = self._bus(user)
         full_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": cwd or program_dir,
                     "LC_ALL": "C.UTF-8", "DISPLAY": self.display,
                     "DBUS_SESSION_BUS_ADDRESS": bus.address}
         full_env.update(env or {})
-        cmd = [os.path.join(program_dir, "morvalen"), *args]
+        cmd = [os.path.join(program_dir, exe_name), *args]
         if clock is not None:
             # Set after the change of user: the clock library shares its state with the
             # processes it starts, and a program of another user could not open it.
@@ -405,8 +380,8 @@ class DesktopFace:
         if (title, buttons) != (seen["title"], shown):
             raise AssertionError(f"the copy ({title!r}, {buttons!r}) differs from the window "
                                  f"({seen['title']!r}, {shown!r})")
-        return Box(title, text, seen["icon"], shown[::-1], beeped, copy, self._window_facts(window),
-                   shown, seen["texts"])
+        return Box(title, text, seen["icon"], shown[::-1], beeped, copy=copy, window=self._window_facts(window),
+                   shown=shown, texts=seen["texts"])
 
     @staticmethod
     def _box_when(proc, bus, ready, failure, seen=None):
