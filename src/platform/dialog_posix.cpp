@@ -2,7 +2,10 @@
 // - a desktop dialog window, when a desktop display is reachable and the dialog module
 //   morvalen-gtk.so (beside the executable, or in ../lib/morvalen for a system install)
 //   loads and can open it; the module, and GTK with it, is loaded only when the first box
-//   or beep comes, so a run with nothing to say costs no GTK at all;
+//   or beep comes, so a run with nothing to say costs no GTK at all. A module that someone
+//   other than root and the user could have put there or changed (a program folder in /tmp,
+//   say) runs code with the user's rights, so it is never loaded: it counts as missing,
+//   with one line on standard error that says why;
 // - else the terminal, when the program runs in one;
 // - else (a scheduler, output captured) every box is logged to standard error and answered
 //   the safe way: OK for a notice, Cancel for a question, so that nothing is ever changed
@@ -26,6 +29,7 @@
 #include "platform/encoding.h"
 #include "platform/gtk_module.h"
 #include "platform/program.h"
+#include "platform/trusted_file.h"
 #include "platform/utf8.h"
 
 namespace platform {
@@ -49,9 +53,14 @@ const morvalen_gtk_entry* load_desktop() {
     return nullptr;
   }
   for (const char* place : {"/", "/../lib/morvalen/"}) {
-    const std::string path = dir + place + MORVALEN_GTK_MODULE_FILE;
+    const TrustedFile found = trusted_file(dir + place + MORVALEN_GTK_MODULE_FILE);
+    if (found.trust == Trust::absent) continue;
+    if (found.trust == Trust::untrusted) {
+      write_log_line(L"desktop dialogs not loaded: " + from_system(found.reason));
+      continue;
+    }
     // Lazy binding, as for a program linked with GTK: binding all of GTK at once costs time.
-    void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
+    void* module = dlopen(found.path.c_str(), RTLD_LAZY | RTLD_LOCAL);
     if (!module) continue;  // absent, or GTK itself is not installed
     auto entry = reinterpret_cast<morvalen_gtk_entry_fn>(dlsym(module, MORVALEN_GTK_ENTRY));
     if (!entry) {
@@ -338,6 +347,16 @@ int show_message_box(const std::wstring& prompt, int style,
     // A box never fails; one that cannot be shown counts as dismissed.
   }
   return is_ok_box(style) ? globals::kIdOk : globals::kIdCancel;
+}
+
+void write_log_line(const std::wstring& line) {
+  try {
+    ensure_user_locale();
+    const std::string text = "morvalen: " + to_system(line) + "\n";
+    fwrite(text.data(), 1, text.size(), stderr);
+    fflush(stderr);
+  } catch (...) {
+  }
 }
 
 void beep() {

@@ -20,7 +20,7 @@ bool Check_all_Sections_Duties_Specials(const std::wstring& path, const std::wst
       return;
     }
     bool ok = true;
-    if (api::API_GetProfileStringAsWritten(path, section, globals::kTaskCommand).empty()) {
+    if (api::API_GetProfileCommand(path, section, globals::kTaskCommand).empty()) {
       platform::beep();
       platform::show_message_box(section + L": TaskCommand must be given !", globals::kStyleOk,
                                  std::nullopt);

@@ -185,7 +185,9 @@ class InstalledPackageTest(PackageTestCase):
             # show (here on a display that is not there, so the box falls back and is logged).
             run = self.as_user("env", "LD_DEBUG=files", "DISPLAY=:64999",
                                self.path("/usr/bin/morvalen"), "?", stdin=subprocess.DEVNULL)
-            self.assertIn(f"file={self.path('/usr/bin')}/../lib/morvalen/morvalen-gtk.so ",
+            # It is loaded by its path with the links and ".." resolved, the path whose
+            # owners and modes it checked.
+            self.assertIn(f"file={os.path.realpath(self.path('/usr/lib/morvalen/morvalen-gtk.so'))} ",
                           run.stderr)
 
         # Every example task is due on the first run; No moves each one to its next date.
