@@ -255,8 +255,11 @@ def _text_scenarios():
                    f"TaskText={task}\r\nDateRemind={{day-3}}\r\n[Other]\r\nDateType=none\r\n")
             boxes = (task_box(1, 1, section, "3 d", "{day+1}", task=task), declined(section, "{day+1}"))
             if locale == GERMAN:
+                german = tuple(german_buttons(b) for b in boxes)
                 differs = {"windows": differ("Windows labels the buttons in the user's language",
-                                             boxes=tuple(german_buttons(b) for b in boxes))}
+                                             boxes=german),
+                           "desktop": differ("the desktop dialogs label the buttons in the user's "
+                                             "language, with GTK's own translations", boxes=german)}
             else:
                 differs = {"windows": differ("Windows has no C locale: the run takes the prefix's "
                                              "en-US one", locale=None)}
