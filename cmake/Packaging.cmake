@@ -56,6 +56,9 @@ if(WIN32)
   set(CPACK_NSIS_PACKAGE_NAME Morvalen)
   set(CPACK_NSIS_DISPLAY_NAME Morvalen)
   set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+  # Read by our installer script (cpack hands it only variables named CPACK_*).
+  set(CPACK_MORVALEN_COPYRIGHT "${MORVALEN_COPYRIGHT}")
+  set(CPACK_MORVALEN_ICON "${MORVALEN_ICON_ICO}")
   set(MORVALEN_SETUP_NAME Morvalen-${PROJECT_VERSION}-win64-setup)
   set(MORVALEN_ZIP_NAME Morvalen-${PROJECT_VERSION}-win64-portable)
   file(GENERATE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT "
@@ -77,6 +80,10 @@ else()
   # naming the executable beside it (the folder may have moved since it was installed).
   set(systemd_units dist/linux/systemd/morvalen.service dist/linux/systemd/morvalen.timer)
   install(FILES ${systemd_units} DESTINATION . COMPONENT app)
+  # The icon goes into the icon theme of the data folder the install lies in: for the usual
+  # ~/.local/share/morvalen that is the user's own, ~/.local/share/icons, where the desktop,
+  # the autostart entry and the dialogs find it by its name.
+  install(FILES ${MORVALEN_ICON_SVG} DESTINATION ../icons/hicolor/scalable/apps COMPONENT app)
 
   # Debian wants manual pages and changelogs compressed at the highest level, without
   # time stamps, so that the package is the same each time it is built.
@@ -102,6 +109,10 @@ else()
   # User units, enabled by no one but the user (morvalen-autostart on --hourly); their
   # ExecStart is the packaged /usr/bin/morvalen.
   install(FILES ${systemd_units} DESTINATION lib/systemd/user COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES ${MORVALEN_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+    COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES dist/linux/example.c_seed_ba68ba58.Morvalen.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES ${gz_dir}/morvalen.1.gz ${gz_dir}/morvalen-autostart.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES dist/linux/copyright ${gz_dir}/changelog.gz DESTINATION ${docdir}

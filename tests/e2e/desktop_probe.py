@@ -5,8 +5,11 @@ accessibility library binds itself to one bus for the life of a process. It answ
 JSON request per line on standard input with one JSON line on standard output:
 
   {"op": "box", "pid": N}      the dialog the process shows now, through the accessibility
-                               interface: {"title", "icon", "buttons": [[name, x, y], ...]}
-                               (x, y: the button's centre on the screen), or {} while none
+                               interface: {"title", "icon", "buttons": [[name, x, y], ...],
+                               "texts": [...], "alive": bool} (x, y: the button's centre
+                               on the screen; texts: every text a screen reader reads
+                               outside the buttons, in reading order; alive: every button
+                               answers), or {} while none
   {"op": "bells"}              how many times the display's bell rang since the last ask
   {"op": "close", "window": W} what a window manager's close button does: the window
                                is asked to close with WM_DELETE_WINDOW
@@ -103,6 +106,21 @@ def showing(acc):
         return False
 
 
+def enabled(acc):
+    try:
+        return acc.getState().contains(pyatspi.STATE_SENSITIVE)
+    except Exception:
+        return False
+
+
+def text_of(acc):
+    try:
+        text = acc.queryText()
+        return text.getText(0, text.characterCount)
+    except NotImplementedError:
+        return acc.name
+
+
 def box_of(pid):
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
@@ -114,7 +132,7 @@ def box_of(pid):
         for window in app:
             if window is None or not showing(window):
                 continue
-            icon, buttons = None, []
+            icon, buttons, texts, alive = None, [], [], True
             stack = [window]
             while stack:
                 acc = stack.pop(0)
@@ -124,8 +142,13 @@ def box_of(pid):
                 elif role == pyatspi.ROLE_PUSH_BUTTON and showing(acc):
                     ext = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
                     buttons.append([acc.name, ext.x + ext.width // 2, ext.y + ext.height // 2])
+                    alive = alive and enabled(acc)
+                    continue  # a button's own label is its name
+                elif role == pyatspi.ROLE_LABEL and showing(acc):
+                    texts.append(text_of(acc))
                 stack.extend(child for child in acc if child is not None)
-            return {"title": window.name, "icon": icon, "buttons": buttons}
+            return {"title": window.name, "icon": icon, "buttons": buttons, "texts": texts,
+                    "alive": alive and bool(buttons)}
     return {}
 
 

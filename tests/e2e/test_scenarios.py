@@ -180,13 +180,15 @@ class ScenarioCase(unittest.TestCase):
         for fixture in s.fixtures:
             FIXTURES[fixture](program_dir)
         env = {"LC_ALL": s.locale} if s.locale else {}
-        run = dict(clock=s.clock, env=env, user=s.user, cwd=cwd, exe_name=exe_name)
+        run = dict(clock=s.clock, env=env, user=s.user, cwd=cwd, exe_name=exe_name,
+                   typing=s.typing, keyboard_stays=s.keyboard_stays)
+        second = dict(clock=s.clock, env=env, user=s.user, cwd=cwd, exe_name=exe_name, args=s.args)
         answers, befores = [], []
         for a in s.answers:
             if isinstance(a, Wait):
                 befores.append(wait_for_start(os.path.join(program_dir, a.name), a.text))
             elif isinstance(a, SecondRun):
-                befores.append(lambda: self.second_run(face, program_dir, dict(run, args=s.args)))
+                befores.append(lambda: self.second_run(face, program_dir, second))
             else:
                 steps = befores
                 answers.append(Token(a, (lambda steps=steps: [step() for step in steps]) if steps else None))
