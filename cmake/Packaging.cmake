@@ -3,7 +3,8 @@
 # Morvalen keeps its settings beside its executable, so the ordinary install is one flat
 # folder of the user's own (cmake --install --prefix <folder>), with these components:
 #   app       the executable, the sample settings morvalen.sample.ini (and on Linux the
-#             autostart helper and the desktop dialog module)
+#             autostart helper, the systemd user units it enables for hourly runs and the
+#             desktop dialog module)
 #   settings  morvalen.ini, copied from the sample only when there is none yet
 # The packages pick what they need:
 #   Windows  NSIS setup  app only; the installer script itself makes morvalen.ini when
@@ -75,6 +76,10 @@ else()
   set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/morvalen)
 
   install(PROGRAMS dist/linux/morvalen-autostart DESTINATION . COMPONENT app)
+  # The hourly runs: morvalen-autostart on --hourly writes the user's own copies of these,
+  # naming the executable beside it (the folder may have moved since it was installed).
+  set(systemd_units dist/linux/systemd/morvalen.service dist/linux/systemd/morvalen.timer)
+  install(FILES ${systemd_units} DESTINATION . COMPONENT app)
   # The icon goes into the icon theme of the data folder the install lies in: for the usual
   # ~/.local/share/morvalen that is the user's own, ~/.local/share/icons, where the desktop,
   # the autostart entry and the dialogs find it by its name.
@@ -101,6 +106,9 @@ else()
     RENAME morvalen.sample.ini COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES dist/linux/morvalen.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
     COMPONENT deb EXCLUDE_FROM_ALL)
+  # User units, enabled by no one but the user (morvalen-autostart on --hourly); their
+  # ExecStart is the packaged /usr/bin/morvalen.
+  install(FILES ${systemd_units} DESTINATION lib/systemd/user COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES ${MORVALEN_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
     COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES dist/linux/example.c_seed_ba68ba58.Morvalen.metainfo.xml
@@ -127,7 +135,8 @@ the scanner's signature file was updated.
 
 The settings live in ~/.config/morvalen/morvalen.ini; a sample explains every
 key. It asks in desktop dialogs (GTK 3, recommended) or in the terminal it
-runs in. morvalen-autostart on lets it start at every login.]=])
+runs in. morvalen-autostart on lets it start at every login (on --hourly:
+also every hour of the desktop session).]=])
   # The dependencies come from the binaries themselves, as dpkg-shlibdeps finds them, with
   # one twist it cannot be told through CPack: what only the desktop dialogs need is
   # recommended, not required, because without it Morvalen asks in the terminal.
@@ -160,10 +169,15 @@ if(MORVALEN_BUILD_TESTS)
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   set_tests_properties(packages.build PROPERTIES FIXTURES_SETUP packages TIMEOUT 300)
   if(WIN32)
+    # Test-only stand-in for schtasks.exe, which shows the task the setup registers.
+    add_executable(schtasks_recorder WIN32 ${PROJECT_SOURCE_DIR}/tests/packages/win32/schtasks_recorder.cpp)
+    target_link_options(schtasks_recorder PRIVATE -municode -static)
+    target_link_libraries(schtasks_recorder PRIVATE shell32)
     set(package_test test_setup)
     set(package_env
       MORVALEN_SETUP=${CMAKE_BINARY_DIR}/${MORVALEN_SETUP_NAME}.exe
-      MORVALEN_ZIP=${CMAKE_BINARY_DIR}/${MORVALEN_ZIP_NAME}.zip)
+      MORVALEN_ZIP=${CMAKE_BINARY_DIR}/${MORVALEN_ZIP_NAME}.zip
+      MORVALEN_SCHTASKS_RECORDER=$<TARGET_FILE:schtasks_recorder>)
   else()
     set(package_test test_deb)
     set(package_env MORVALEN_DEB=${CMAKE_BINARY_DIR}/${MORVALEN_DEB_NAME})

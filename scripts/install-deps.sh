@@ -15,14 +15,15 @@ set -euo pipefail
 # scripts/make-icon.sh draws the Windows icon from the SVG (librsvg2-bin, icoutils), and the
 # boxes are looked at under a second window manager (metacity) as well.
 # The checked builds use clang 14 with its sanitizer and libFuzzer runtimes, and
-# llvm-symbolizer for readable reports.
+# llvm-symbolizer for readable reports. The hourly runs' tests check the systemd user units
+# with systemd-analyze and turn them on with systemctl (systemd).
 packages=(cmake ninja-build g++ gcc pkg-config python3 googletest libgtest-dev
           g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev wine64 locales
           libgtk-3-dev xvfb openbox x11-utils xdotool xclip imagemagick dbus-daemon at-spi2-core
           python3-pyatspi gir1.2-gtk-3.0 weston libfaketime
           nsis dpkg-dev lintian python3-gi gir1.2-glib-2.0
           desktop-file-utils appstream xterm metacity librsvg2-bin icoutils
-          clang-14 libclang-rt-14-dev llvm-14)
+          clang-14 libclang-rt-14-dev llvm-14 systemd)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

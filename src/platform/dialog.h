@@ -15,6 +15,11 @@ namespace platform {
 int show_message_box(const std::wstring& prompt, int style,
                      const std::optional<std::wstring>& title);
 
+// True when a box would reach a user who can answer it: on Linux a desktop dialog or a
+// terminal (loading the dialog module as the first box would); false where boxes could only
+// be logged, as from a scheduler without the session's display. Always true on Windows.
+bool can_ask_user();
+
 // One line for the program's log, for what a run tells nobody in a box: on Linux standard
 // error, which is the journal for a scheduled run, as "morvalen: " and the line; nothing on
 // Windows, where the program has no console.

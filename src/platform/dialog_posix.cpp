@@ -9,7 +9,8 @@
 // - else the terminal, when the program runs in one;
 // - else (a scheduler, output captured) every box is logged to standard error and answered
 //   the safe way: OK for a notice, Cancel for a question, so that nothing is ever changed
-//   without an explicit Yes.
+//   without an explicit Yes. (The run asks can_ask_user before its task prompts and, with
+//   nobody to ask, leaves one log line instead of them.)
 // Falling from one face to the next is silent. A user on a desktop who wants the terminal
 // boxes runs the program with DISPLAY and WAYLAND_DISPLAY unset.
 #include "platform/dialog.h"
@@ -356,6 +357,15 @@ void write_log_line(const std::wstring& line) {
     fwrite(text.data(), 1, text.size(), stderr);
     fflush(stderr);
   } catch (...) {
+  }
+}
+
+bool can_ask_user() {
+  try {
+    ensure_user_locale();
+    return choose_kind() != Kind::headless;
+  } catch (...) {
+    return false;
   }
 }
 

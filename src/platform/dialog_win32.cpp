@@ -210,6 +210,9 @@ int show_message_box(const std::wstring& prompt, int style,
   return (style & MB_TYPEMASK) == MB_OK ? globals::kIdOk : globals::kIdCancel;
 }
 
+// A scheduled task of ours runs only while the user is signed in, on the user's desktop.
+bool can_ask_user() { return true; }
+
 void write_log_line(const std::wstring&) {}
 
 void beep() {

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace platform {
@@ -52,5 +53,12 @@ enum class Update { written, refused, no_section };
 // written and the answer is no_section. refused when the system refuses the write.
 Update profile_update_string(const std::string& path, const std::string& section,
                              const std::string& key, const std::string& value);
+
+// A token for the text a read of the file at path sees now, and whether a read now still
+// sees that text: to tell whether someone wrote the file between two looks. On Linux the
+// reader's kept parse stands for the text (a rewrite with the same text may still count as a
+// change); on Windows the file's size and times (100 ns steps).
+std::shared_ptr<const void> profile_text_token(const std::string& path);
+bool profile_text_unchanged(const std::string& path, const std::shared_ptr<const void>& token);
 
 }  // namespace platform

@@ -577,4 +577,14 @@ Update profile_update_string(const std::string& path, const std::string& section
   return write_string(path, section, key, value, /*add_section=*/false);
 }
 
+std::shared_ptr<const void> profile_text_token(const std::string& path) {
+  return document_of(path);
+}
+
+bool profile_text_unchanged(const std::string& path, const std::shared_ptr<const void>& token) {
+  // The kept parse is handed out again as long as the file's text is the same, and the
+  // token keeps the one it names alive, so equal addresses mean equal texts.
+  return document_of(path) == token;
+}
+
 }  // namespace platform

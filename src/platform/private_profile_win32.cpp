@@ -501,6 +501,16 @@ Update write_string(const std::string& path, const std::string& section, const s
   return write(Ask<char>{path});
 }
 
+std::string file_times(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return {};
+  auto ticks = [](const FILETIME& t) {
+    return std::to_string((static_cast<unsigned long long>(t.dwHighDateTime) << 32) | t.dwLowDateTime);
+  };
+  return ticks(data.ftCreationTime) + ' ' + ticks(data.ftLastWriteTime) + ' ' +
+         std::to_string(data.nFileSizeHigh) + ' ' + std::to_string(data.nFileSizeLow);
+}
+
 }  // namespace
 
 bool profile_write_string(const std::string& path, const std::string& section,
@@ -511,6 +521,14 @@ bool profile_write_string(const std::string& path, const std::string& section,
 Update profile_update_string(const std::string& path, const std::string& section,
                              const std::string& key, const std::string& value) {
   return write_string(path, section, key, value, /*add_section=*/false);
+}
+
+std::shared_ptr<const void> profile_text_token(const std::string& path) {
+  return std::make_shared<const std::string>(file_times(path));
+}
+
+bool profile_text_unchanged(const std::string& path, const std::shared_ptr<const void>& token) {
+  return token && *std::static_pointer_cast<const std::string>(token) == file_times(path);
 }
 
 }  // namespace platform

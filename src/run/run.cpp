@@ -8,7 +8,9 @@
 #include "platform/dialog.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
+#include "platform/private_profile.h"
 #include "platform/program.h"
+#include "platform/run_lock.h"
 #include "report/report.h"
 #include "scheduling/scan.h"
 #include "settings/keys.h"
@@ -21,6 +23,20 @@ namespace {
 
 // The folder inside the user's settings folder that holds this program's settings.
 constexpr globals::FixedText kSettingsFolder = L"morvalen";
+
+// The log line of a run that found tasks due but nobody to ask: how many, which, and where.
+std::wstring nobody_to_ask_line(const std::wstring& ini, const std::wstring& due) {
+  std::wstring names;
+  int count = 0;
+  for (std::size_t start = 0; start < due.size();) {
+    std::size_t end = due.find(L'\0', start);
+    if (end == std::wstring::npos) end = due.size();
+    names += (count++ ? L", " : L"") + due.substr(start, end - start);
+    start = end + 1;
+  }
+  return std::to_wstring(count) + (count == 1 ? L" task due" : L" tasks due") + L" in " + ini +
+         L" (" + names + L"), but no display and no terminal to ask in: left as they are.";
+}
 
 }  // namespace
 
@@ -40,9 +56,33 @@ void Main() {
       return;
     }
 
+    // One run of a settings file asks at a time: a sign-in run whose box is still open and
+    // an hourly one must not both ask about a task, or Yes in both would start its command
+    // twice. The lock is taken once the scan has found something to ask, so that a run with
+    // nothing due costs no more than before, and held until the run ends; a run that finds
+    // it taken leaves at once. A run that held it may have answered and written the file
+    // while this one was scanning: then the scan is done again. Where no lock can be had at
+    // all, the run goes on unguarded rather than not remind.
+    const std::string ini_bytes = platform::to_system(ini);
+    const std::shared_ptr<const void> scanned = platform::profile_text_token(ini_bytes);
     bool config_error = false;
-    const std::wstring due = Check_all_Sections(ini, config_error);
+    std::wstring due = Check_all_Sections(ini, config_error);
     if (!due.empty() && !config_error) {
+      const platform::RunLock lock = platform::lock_run(ini);
+      if (lock.state() == platform::RunLockState::busy) {
+        platform::write_log_line(L"another run of " + ini + L" is still asking; this one ends.");
+        return;
+      }
+      if (!platform::profile_text_unchanged(ini_bytes, scanned)) {
+        due = Check_all_Sections(ini, config_error);
+        if (due.empty() || config_error) return;
+      }
+      // From a scheduler outside the desktop session every box would be answered unseen:
+      // one line in the log says what waits, and the tasks stay for a run that can ask.
+      if (!platform::can_ask_user()) {
+        platform::write_log_line(nobody_to_ask_line(ini, due));
+        return;
+      }
       Do_the_Duty_Sections(ini, due);
       return;
     }

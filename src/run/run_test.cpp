@@ -16,6 +16,7 @@
 #include "helpers/file_tools.h"
 #include "platform/file_system.h"
 #include "platform/program.h"
+#include "platform/run_lock.h"
 #include "support/dates.h"
 #include "support/fakes.h"
 #include "support/fixture.h"
@@ -268,6 +269,112 @@ TEST_F(RunTest, DueTaskIsPromptedInANormalRun) {
   app_code::Main();
   ASSERT_EQ(fake::boxes().size(), 1u);
   EXPECT_EQ(fake::boxes()[0].title, L"Task 1/1: Backup");
+}
+
+// A second run of the same settings file while one is asking: it shows nothing, changes
+// nothing and leaves one log line; a run of another settings file is not held up, and once
+// the first run is over the next one asks.
+TEST_F(RunTest, ARunOfTheSameSettingsFileWhileAnotherAsksEndsAtOnce) {
+  const std::string text = "[Backup]\nDateType=day\n";
+  const std::wstring ini = write_ini(text);
+  const std::wstring other = write_file(L"other.ini", text);  // locked too: no matter
+  {
+    const platform::RunLock asking = platform::lock_run(ini);
+    ASSERT_EQ(asking.state(), platform::RunLockState::held);
+    const platform::RunLock other_asking = platform::lock_run(other);
+    ASSERT_EQ(other_asking.state(), platform::RunLockState::held);
+    fake::answer({globals::kIdNo, globals::kIdOk});
+    app_code::Main();
+    EXPECT_TRUE(fake::boxes().empty());
+    EXPECT_EQ(fake::beeps(), 0);
+    EXPECT_EQ(read_file(ini), text);
+    EXPECT_EQ(fake::log_lines(),
+              std::vector<std::wstring>{L"another run of " + ini + L" is still asking; this one ends."});
+  }
+  {
+    // A program in another folder, with its own settings, while the first one's run asks.
+    const platform::RunLock asking = platform::lock_run(ini);
+    ASSERT_EQ(asking.state(), platform::RunLockState::held);
+    const std::filesystem::path elsewhere = dir() / "elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::ofstream(elsewhere / "morvalen.ini", std::ios::binary) << text;
+    fake::reset();
+    fake::set_program_directory(elsewhere.wstring());
+    app_code::Main();
+    ASSERT_EQ(fake::boxes().size(), 1u);
+    EXPECT_EQ(fake::boxes()[0].title, L"Task 1/1: Backup");
+    EXPECT_TRUE(fake::log_lines().empty());
+  }
+  fake::reset();
+  fake::set_program_directory(dir().wstring());
+  app_code::Main();
+  ASSERT_EQ(fake::boxes().size(), 1u);
+  EXPECT_EQ(fake::boxes()[0].title, L"Task 1/1: Backup");
+  EXPECT_TRUE(fake::log_lines().empty());
+  // The run let go of its lock when it ended.
+  EXPECT_EQ(platform::lock_run(ini).state(), platform::RunLockState::held);
+}
+
+// Nobody to ask (a scheduled run without the session's display): due tasks are left as they
+// are with one log line naming them; nothing due, or a report, logs nothing more.
+TEST_F(RunTest, WithNobodyToAskDueTasksAreLeftWithOneLogLine) {
+  struct Case {
+    const char* name;
+    std::string ini;
+    std::size_t boxes;
+    std::vector<std::wstring> log;  // with the settings path after "in "
+  } cases[] = {
+      {"two due", "[Backup]\nDateType=day\n[Off]\nDateType=none\n[Plants]\nDateType=week\n", 0,
+       {L"2 tasks due in @ (Backup, Plants), but no display and no terminal to ask in: left as they are."}},
+      {"one due", "[Backup]\nDateType=hour\n", 0,
+       {L"1 task due in @ (Backup), but no display and no terminal to ask in: left as they are."}},
+      {"nothing due", "[Off]\nDateType=none\n", 0, {}},
+      {"a report, then no prompt", "[Broken]\nTaskText=x\n[Backup]\nDateType=day\n", 1, {}},
+  };
+  for (const auto& c : cases) {
+    fake::reset();
+    fake::set_program_directory(dir().wstring());
+    fake::set_nobody_to_ask(true);
+    const std::wstring ini = write_ini(c.ini);
+    app_code::Main();
+    EXPECT_EQ(fake::boxes().size(), c.boxes) << c.name;
+    std::vector<std::wstring> expected;
+    for (std::wstring line : c.log) expected.push_back(line.replace(line.find(L'@'), 1, ini));
+    EXPECT_EQ(fake::log_lines(), expected) << c.name;
+    EXPECT_EQ(read_file(ini), c.ini) << c.name;
+  }
+}
+
+// A run that finished while this one scanned may have answered its tasks already: once the
+// lock is had, a changed file is scanned again, and what was answered is not asked again.
+TEST_F(RunTest, AFileWrittenWhileTheRunScannedIsScannedAgain) {
+  using testing_support::date_text;
+  auto file = [](const std::string& date) {
+    return "[Backup]\nDateType=day\nDateRemind=" + date + "\n[Odd]\nDateType=Day\nDateRemind=2099-01-01\n";
+  };
+  const std::string text = file(date_text(2026, 5, 1));
+  const std::string answered = file(date_text(2026, 5, 14));
+  const std::wstring ini = write_ini(text);
+  bool written = false;
+  // The scan's report about [Odd] comes once [Backup] was found due: the other run writes then.
+  fake::on_box([&](const fake::Box&) {
+    if (!written) write_ini(answered);
+    written = true;
+  });
+  app_code::Main();
+  ASSERT_TRUE(written);
+  for (const auto& box : fake::boxes())
+    EXPECT_EQ(box.title, L"Check_all_Sections_Duties") << std::wstring(box.prompt);
+  EXPECT_EQ(read_file(ini), answered);
+
+  // Unchanged, the scan is not repeated: one report, then the prompt.
+  fake::reset();
+  fake::set_program_directory(dir().wstring());
+  write_ini(text);
+  app_code::Main();
+  ASSERT_EQ(fake::boxes().size(), 2u);
+  EXPECT_EQ(fake::boxes()[0].title, L"Check_all_Sections_Duties");
+  EXPECT_EQ(fake::boxes()[1].title, L"Task 1/1: Backup");
 }
 
 }  // namespace

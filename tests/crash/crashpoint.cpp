@@ -22,6 +22,8 @@
 //   MORVALEN_CRASH_ENOSPC=fsync  the disk is full, found out only when the data is flushed:
 //       writes succeed, flushing a regular file fails with ENOSPC.
 //   MORVALEN_CRASH_LOG=<file>  one line per watched call, and "crash <step>" at the end.
+//   MORVALEN_CRASH_FOLDER=<folder>  a file created elsewhere (the run's lock file, say) is no
+//       "create" step; without it every new regular file is.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -63,6 +65,7 @@ struct Config {
   std::string enospc;  // "write" or "fsync"
   long long room = 0;  // with "write": what the disk still takes
   std::string log;
+  std::string folder;  // where "create" is watched; empty: everywhere
 };
 
 // Cuts `text` at the first `separator`; what followed it, or nothing.
@@ -89,6 +92,7 @@ const Config& config() {
       c.room = std::atoll(split_off(c.enospc, ':').c_str());
     }
     if (const char* log = std::getenv("MORVALEN_CRASH_LOG")) c.log = log;
+    if (const char* folder = std::getenv("MORVALEN_CRASH_FOLDER")) c.folder = folder;
     return c;
   }();
   return c;
@@ -202,8 +206,20 @@ bool exists(int dirfd, const char* path) {
   return ::fstatat(dirfd, path, &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// True when the open file fd lies directly in the watched folder (or no folder is set).
+bool in_watched_folder(int fd) {
+  if (config().folder.empty()) return true;
+  char path[4096];
+  const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), path, sizeof path - 1);
+  if (n <= 0) return true;
+  const std::string file(path, static_cast<std::size_t>(n));
+  const auto slash = file.find_last_of('/');
+  return slash != std::string::npos && file.substr(0, slash) == config().folder;
+}
+
 int after_open(int fd, bool existed, int flags) {
-  if (fd >= 0 && (flags & O_CREAT) && !existed && is_regular(fd)) step("create");
+  if (fd >= 0 && (flags & O_CREAT) && !existed && is_regular(fd) && in_watched_folder(fd))
+    step("create");
   return fd;
 }
 

@@ -89,3 +89,8 @@ class Face:
         terminal got every letter. Returns a RunResult once the program has ended."""
         raise NotImplementedError
 
+    def run_while_asking(self, program_dir, **run):
+        """Starts program_dir's program once more, as run() does, while a box of an earlier
+        run of it is open, and answers nothing: a box it shows fails the test. Returns its
+        RunResult once it has ended."""
+        return self.run(program_dir, [], **run)

@@ -357,6 +357,23 @@ class WindowsFace(Face):
                 typer.wait()
         return RunResult(boxes, proc.returncode)
 
+    def run_while_asking(self, program_dir, args=(), clock=None, env=None, user=None, cwd=None,
+                         exe_name="morvalen"):
+        # The reader sees every box in the prefix, the earlier run's too, so this run is only
+        # waited for: a box of its own would keep it from ending, and the earlier run's
+        # reading would meet it as a box it does not expect.
+        prefix = self.prefix_for(user)
+        full_env = {**prefix.env, **fake_clock_env(clock), **(env or {})}
+        cmd = as_user(user, [WINE, os.path.join(program_dir, exe_name + ".exe"), *args], full_env)
+        proc = subprocess.Popen(cmd, env=full_env, cwd=cwd or program_dir, stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            return RunResult([], proc.wait(timeout=TIMEOUT))
+        except subprocess.TimeoutExpired:
+            os.killpg(proc.pid, signal.SIGKILL)
+            proc.wait()
+            raise AssertionError(f"a second run did not end within {TIMEOUT}s")
+
     @staticmethod
     def _bring_to_front(prefix, box):
         """Makes the box the foreground window until its buttons answer, as a user clicks a

@@ -59,6 +59,11 @@ class Wait:
         self.name, self.text = name, text
 
 
+class SecondRun:
+    """A step between two answers: the same program started once more while this run asks;
+    it must end at once without a box (one run of a settings file asks at a time)."""
+
+
 @dataclasses.dataclass(frozen=True)
 class Scenario:
     name: str
@@ -362,6 +367,13 @@ SCENARIOS = _help_scenarios() + _text_scenarios() + [
     Scenario("yes_starts_and_confirmation_moves_the_date", trace_ini, answers=("yes", "yes"),
              boxes=(task_box(1, 1, "Backup", "now", "{day+1}"), confirm("Backup", "{day+1}")),
              trace=["ran"], after=trace_ini + "DateRemind={day+1}\n",
+             differs={"windows": differ(WINE_REWRITES, after=crlf(trace_ini + "DateRemind={day+1}\n"))}),
+    # A second start while the prompt is open, and again while the started command's
+    # confirmation waits: it asks nothing, so the command starts once and the date moves once.
+    Scenario("second_runs_while_one_asks_end_at_once", trace_ini,
+             answers=(SecondRun(), "yes", Wait("trace.txt", "ran"), SecondRun(), "yes"),
+             boxes=(task_box(1, 1, "Backup", "now", "{day+1}"), confirm("Backup", "{day+1}")),
+             trace=["ran"], after=trace_ini + "DateRemind={day+1}\n", rerun=(),
              differs={"windows": differ(WINE_REWRITES, after=crlf(trace_ini + "DateRemind={day+1}\n"))}),
     Scenario("dont_ask_later_reschedules_at_once", trace_ini + "DontAskLater=true\n", answers=("yes",),
              boxes=(task_box(1, 1, "Backup", "now", "{day+1}"),), trace=["ran"],

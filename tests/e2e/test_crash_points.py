@@ -75,7 +75,8 @@ class CrashPointTestCase(MorvalenTestCase):
             os.link(self.ini, self.link)
 
     def shim(self, **settings):
-        env = {"LD_PRELOAD": CRASHPOINT, "MORVALEN_CRASH_LOG": self.log}
+        env = {"LD_PRELOAD": CRASHPOINT, "MORVALEN_CRASH_LOG": self.log,
+               "MORVALEN_CRASH_FOLDER": os.path.realpath(self.dir)}
         env.update(settings)
         return env
 

@@ -6,6 +6,8 @@ import subprocess
 import tempfile
 import unittest
 
+import user_units
+
 BUILD_DIR = os.environ.get("MORVALEN_BUILD_DIR", "")
 # GLib reads the desktop entry as a GNOME session does before starting it: the entry must
 # load as an application, and its Exec line split into words (then %% undone in each) gives
@@ -60,7 +62,8 @@ class PerUserInstallTest(unittest.TestCase):
                               env=full, capture_output=True, text=True)
 
     def test_install_puts_everything_beside_the_executable_and_keeps_settings(self):
-        expected = ["morvalen", "morvalen-autostart", "morvalen.ini", "morvalen.sample.ini"]
+        expected = ["morvalen", "morvalen-autostart", "morvalen.ini", "morvalen.sample.ini",
+                    "morvalen.service", "morvalen.timer"]
         if os.environ.get("MORVALEN_GTK_MODULE"):
             expected.append("morvalen-gtk.so")
         self.assertEqual(sorted(os.listdir(self.prefix)), sorted(expected))
@@ -110,7 +113,7 @@ class PerUserInstallTest(unittest.TestCase):
                 with open(self.entry, "w") as f:
                     f.write(text.replace(old, new))
                 status = self.autostart("status")
-                self.assertEqual((status.returncode, status.stdout), (1, "off\n"))
+                self.assertEqual((status.returncode, status.stdout.splitlines()[0]), (1, "sign-in: off"))
                 self.assertEqual(self.autostart("on").returncode, 0)
                 self.assertEqual(self.autostart("status").returncode, 0)
 
@@ -124,7 +127,6 @@ class PerUserInstallTest(unittest.TestCase):
             with self.subTest(args=args):
                 self.assertEqual(self.autostart(*args).returncode, 2)
         self.assertFalse(os.path.exists(os.path.join(self.home, ".config", "autostart", "morvalen.desktop")))
-
 
     def test_on_refuses_paths_a_login_entry_cannot_hold(self):
         base = os.fsencode(self.base)
@@ -152,6 +154,157 @@ class PerUserInstallTest(unittest.TestCase):
             self.assertEqual(glib.stdout, os.path.join(where, "morvalen"), glib.stderr)
         finally:
             shutil.rmtree(where)
+
+
+class HourlyRunsTest(unittest.TestCase):
+    """morvalen-autostart on --hourly, on, off and status, as nobody with a settings folder of
+    its own, with systemd as the user's service manager and without."""
+
+    @classmethod
+    def setUpClass(cls):
+        why = user_units.available()
+        if why:
+            raise unittest.SkipTest(why)
+        if not BUILD_DIR:
+            raise AssertionError("MORVALEN_BUILD_DIR must name the build tree")
+        cls.base = tempfile.mkdtemp(prefix="morvalen-hourly-")
+        os.chmod(cls.base, 0o755)
+        # A folder name that systemd takes once quoted, %% undone.
+        cls.folder = os.path.join(cls.base, "my tools $HOME `x` 100%")
+        result = subprocess.run(["cmake", "--install", BUILD_DIR, "--prefix", cls.folder],
+                                capture_output=True, text=True)
+        assert result.returncode == 0, result.stdout + result.stderr
+        # And one that systemd refuses to start a program from.
+        cls.quoted = os.path.join(cls.base, 'my "tools"')
+        shutil.copytree(cls.folder, cls.quoted, symlinks=True)
+
+    @classmethod
+    def tearDownClass(cls):
+        shutil.rmtree(cls.base, ignore_errors=True)
+
+    def setUp(self):
+        self.user = user_units.UserHome()
+        self.addCleanup(self.user.remove)
+        self.wants = os.path.join(self.user.units, "graphical-session.target.wants", "morvalen.timer")
+
+    def autostart(self, *args, systemd=True, folder=None):
+        return self.user.run(os.path.join(folder or self.folder, "morvalen-autostart"), *args,
+                             systemd=systemd)
+
+    def entry_text(self):
+        with open(self.user.entry) as f:
+            return f.read()
+
+    def our_units(self):
+        if not os.path.isdir(self.user.units):
+            return []
+        return sorted(n for n in os.listdir(self.user.units) if n.startswith("morvalen"))
+
+    def test_on_hourly_plain_on_and_off(self):
+        entry, service = self.user.entry, os.path.join(self.user.units, "morvalen.service")
+        timer = os.path.join(self.user.units, "morvalen.timer")
+        on = self.autostart("on", "--hourly")
+        self.assertEqual((on.returncode, on.stdout, on.stderr),
+                         (0, f"Morvalen starts at every login and every hour: {entry}, morvalen.timer\n", ""))
+        self.assertEqual(self.our_units(), ["morvalen.service", "morvalen.timer"])
+        for unit in (service, timer):
+            self.assertEqual(os.stat(unit).st_uid, user_units.NOBODY)
+        # Enabled for the graphical session, as systemctl enables it.
+        self.assertEqual(os.readlink(self.wants), timer)
+        self.assertEqual(user_units.exec_start(service), [os.path.join(self.folder, "morvalen")])
+        self.assertEqual(self.user.verify(service, timer), (0, ""))
+        # Hourly on the calendar: every hour mark, an hour apart, whatever the day.
+        calendar = subprocess.run(["systemd-analyze", "calendar", "--iterations=3",
+                                   user_units.unit_value(timer, "OnCalendar")],
+                                  capture_output=True, text=True, env={"TZ": "UTC", "PATH": "/usr/bin:/bin"})
+        marks = [line.split("(in UTC): ")[-1] for line in calendar.stdout.splitlines()
+                 if "(in UTC)" in line or "Next elapse" in line or "Iter." in line]
+        self.assertEqual(len(marks), 3, calendar.stdout)
+        self.assertTrue(all(m.rstrip().endswith(":00:00 UTC") for m in marks), marks)
+        # The session that systemd runs starts Morvalen through the timer alone.
+        self.assertIn("\nX-systemd-skip=true\n", self.entry_text())
+        status = self.autostart("status")
+        self.assertEqual((status.returncode, status.stdout),
+                         (0, f"sign-in: on, {entry}\nhourly: on, morvalen.timer\n"))
+
+        # Plain "on": at sign-in only.
+        self.assertEqual(self.autostart("on").returncode, 0)
+        self.assertFalse(os.path.lexists(self.wants))
+        self.assertEqual(self.our_units(), [])
+        self.assertNotIn("X-systemd-skip", self.entry_text())
+        self.assertEqual(self.autostart("status").stdout, f"sign-in: on, {entry}\nhourly: off\n")
+
+        self.assertEqual(self.autostart("on", "--hourly").returncode, 0)
+        off = self.autostart("off")
+        self.assertEqual((off.returncode, off.stdout), (0, "Morvalen no longer starts by itself.\n"))
+        self.assertFalse(os.path.lexists(self.wants))
+        self.assertEqual(self.our_units(), [])
+        self.assertFalse(os.path.exists(entry))
+        status = self.autostart("status")
+        self.assertEqual((status.returncode, status.stdout), (1, "sign-in: off\nhourly: off\n"))
+
+    def test_the_units_installed_beside_a_packaged_helper_are_enabled_as_they_are(self):
+        # The package's layout: bin/ with the program and the helper, lib/systemd/user/ with
+        # units whose ExecStart names that program; systemd finds them through XDG_DATA_DIRS.
+        root = os.path.join(self.base, "packaged")
+        bindir, unitdir = os.path.join(root, "bin"), os.path.join(root, "lib", "systemd", "user")
+        os.makedirs(bindir, exist_ok=True)
+        os.makedirs(unitdir, exist_ok=True)
+        for name in ("morvalen", "morvalen-autostart"):
+            shutil.copy2(os.path.join(self.folder, name), bindir)
+        with open(os.path.join(self.folder, "morvalen.service")) as f:
+            service = f.read().replace("ExecStart=/usr/bin/morvalen", "ExecStart=" + os.path.join(bindir, "morvalen"))
+        with open(os.path.join(unitdir, "morvalen.service"), "w") as f:
+            f.write(service)
+        shutil.copy2(os.path.join(self.folder, "morvalen.timer"), unitdir)
+        env = self.user.env(XDG_DATA_DIRS=os.path.join(root, "lib"))
+        helper = os.path.join(bindir, "morvalen-autostart")
+        on = self.user.run(helper, "on", "--hourly", env=env)
+        self.assertEqual(on.returncode, 0, on.stderr)
+        self.assertEqual(os.readlink(self.wants), os.path.join(unitdir, "morvalen.timer"))
+        self.assertEqual(self.our_units(), [])  # nothing written: the package's units serve
+        self.assertEqual(self.user.run(helper, "status", env=env).stdout.splitlines()[1],
+                         "hourly: on, morvalen.timer")
+        self.assertEqual(self.user.run(helper, "off", env=env).returncode, 0)
+        self.assertFalse(os.path.lexists(self.wants))
+
+    def test_what_cannot_be_turned_on_is_refused_and_left_alone(self):
+        refused = self.autostart("on", "--hourly", folder=self.quoted)
+        self.assertEqual(refused.returncode, 1)
+        self.assertIn("systemd cannot start a program whose path holds a quote or a backslash",
+                      refused.stderr)
+        self.assertFalse(os.path.exists(self.user.entry))
+        self.assertEqual(self.our_units(), [])
+        # A unit of the user's own under our name stays, in on and in off.
+        mine = "[Unit]\nDescription=mine\n"
+        self.user.run("sh", "-c", 'mkdir -p "$1" && printf "$2" > "$1/morvalen.service"', "sh",
+                      self.user.units, mine)
+        for args in (("on", "--hourly"), ("off",)):
+            with self.subTest(args=args):
+                self.autostart(*args)
+                with open(os.path.join(self.user.units, "morvalen.service")) as f:
+                    self.assertEqual(f.read(), mine)
+        self.assertEqual(self.autostart("on", "--hourly").returncode, 1)
+        self.assertFalse(os.path.lexists(self.wants))
+        for args in ((), ("on", "--daily"), ("--hourly",), ("off", "--hourly")):
+            with self.subTest(args=args):
+                self.assertEqual(self.autostart(*args).returncode, 2)
+
+    def test_without_systemd_the_sign_in_entry_alone(self):
+        entry = self.user.entry
+        on = self.autostart("on", "--hourly", systemd=False)
+        self.assertEqual((on.returncode, on.stdout),
+                         (0, f"Morvalen starts at every login: {entry}\n"
+                             "No hourly runs: systemd is not your service manager here.\n"))
+        self.assertNotIn("X-systemd-skip", self.entry_text())
+        self.assertFalse(os.path.exists(self.user.units))
+        status = self.autostart("status", systemd=False)
+        self.assertEqual((status.returncode, status.stdout),
+                         (0, f"sign-in: on, {entry}\n"
+                             "hourly: not available, systemd is not your service manager here\n"))
+        self.assertEqual(self.autostart("off", systemd=False).returncode, 0)
+        self.assertFalse(os.path.exists(entry))
+        self.assertEqual(self.autostart("status", systemd=False).returncode, 1)
 
 
 if __name__ == "__main__":

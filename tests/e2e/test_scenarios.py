@@ -19,7 +19,7 @@ import unittest
 
 import scenarios
 from harness import wait_for_file
-from scenarios import COMMANDS, FIXTURES, SCENARIOS, Wait
+from scenarios import COMMANDS, FIXTURES, SCENARIOS, SecondRun, Wait
 
 
 class Token(str):
@@ -179,17 +179,21 @@ class ScenarioCase(unittest.TestCase):
                 f.write(written)
         for fixture in s.fixtures:
             FIXTURES[fixture](program_dir)
-        answers, before = [], None
-        for a in s.answers:
-            if isinstance(a, Wait):
-                before = wait_for_start(os.path.join(program_dir, a.name), a.text)
-                continue
-            answers.append(Token(a, before))
-            before = None
-        face.label = s.name
         env = {"LC_ALL": s.locale} if s.locale else {}
         run = dict(clock=s.clock, env=env, user=s.user, cwd=cwd, exe_name=exe_name,
                    typing=s.typing, keyboard_stays=s.keyboard_stays)
+        second = dict(clock=s.clock, env=env, user=s.user, cwd=cwd, exe_name=exe_name, args=s.args)
+        answers, befores = [], []
+        for a in s.answers:
+            if isinstance(a, Wait):
+                befores.append(wait_for_start(os.path.join(program_dir, a.name), a.text))
+            elif isinstance(a, SecondRun):
+                befores.append(lambda: self.second_run(face, program_dir, second))
+            else:
+                steps = befores
+                answers.append(Token(a, (lambda steps=steps: [step() for step in steps]) if steps else None))
+                befores = []
+        face.label = s.name
         result = face.run(program_dir, answers, args=s.args, **run)
 
         expected = expected_boxes(s.boxes, values)
@@ -214,6 +218,14 @@ class ScenarioCase(unittest.TestCase):
         if s.rerun is not None:
             again = face.run(program_dir, [], **run)
             self.assertEqual(shown_boxes(again, []), expected_boxes(s.rerun, values))
+
+
+    def second_run(self, face, program_dir, run):
+        result = face.run_while_asking(program_dir, **run)
+        self.assertEqual((result.boxes, result.exit_code), ([], 0))
+        if result.output is not None:
+            ini = os.path.join(program_dir, "morvalen.ini")
+            self.assertEqual(result.output, f"morvalen: another run of {ini} is still asking; this one ends.\n")
 
 
 def face_case(class_name, face_class):

@@ -16,6 +16,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
 from harness import Session  # noqa: E402
+import user_units  # noqa: E402
 
 DEB = os.environ.get("MORVALEN_DEB", "")
 WITH_GTK = os.environ.get("MORVALEN_WITH_GTK") == "1"  # the build has the desktop dialogs
@@ -143,6 +144,31 @@ class InstalledPackageTest(PackageTestCase):
                     values[(section, key)] = value
         return values
 
+    def check_hourly_runs(self, autostart):
+        """The packaged units start the packaged program; turned on for a user, they pass
+        systemd's checks (here as copies naming the program in the throw-away root)."""
+        unit_dir = self.path("/usr/lib/systemd/user")
+        self.assertEqual(user_units.unit_value(os.path.join(unit_dir, "morvalen.service"), "ExecStart"),
+                         "/usr/bin/morvalen")
+        why = user_units.available()
+        if why:
+            print(f"hourly runs not tried: {why}")
+            return
+        user = user_units.UserHome()
+        try:
+            on = user.run(autostart, "on", "--hourly")
+            self.assertEqual(on.returncode, 0, on.stderr)
+            written = [os.path.join(user.units, n) for n in ("morvalen.service", "morvalen.timer")]
+            self.assertEqual(user_units.exec_start(written[0]), [self.path("/usr/bin/morvalen")])
+            self.assertEqual(user.verify(*written), (0, ""))
+            with open(written[1]) as mine, open(os.path.join(unit_dir, "morvalen.timer")) as packaged:
+                self.assertEqual(mine.read().split("\n", 1)[1], packaged.read())
+            self.assertEqual(user.run(autostart, "status").stdout.splitlines()[1], "hourly: on, morvalen.timer")
+            self.assertEqual(user.run(autostart, "off").returncode, 0)
+            self.assertFalse(os.path.exists(written[0]))
+        finally:
+            user.remove()
+
     def test_install_use_and_remove(self):
         self.dpkg("-i", DEB)
         installed = [p for p in self.dpkg("-L", "morvalen").splitlines() if p and p != "/."]
@@ -150,6 +176,8 @@ class InstalledPackageTest(PackageTestCase):
         self.assertEqual(sorted(files), sorted([
             "/usr/bin/morvalen",
             "/usr/bin/morvalen-autostart",
+            "/usr/lib/systemd/user/morvalen.service",
+            "/usr/lib/systemd/user/morvalen.timer",
             "/usr/share/applications/morvalen.desktop",
             ICON,
             METAINFO,
@@ -216,6 +244,7 @@ class InstalledPackageTest(PackageTestCase):
             self.assertIn(f'\nExec="{self.path("/usr/bin/morvalen")}"\n', f.read())
         self.assertEqual(self.as_user(autostart, "off").returncode, 0)
         self.assertFalse(os.path.exists(entry))
+        self.check_hourly_runs(autostart)
 
         # Removing the package takes every file it brought, and only those.
         self.dpkg("-r", "morvalen")

@@ -7,11 +7,14 @@ import shutil
 import subprocess
 import tempfile
 import unittest
+import xml.etree.ElementTree as ET
 import zipfile
 
 SETUP = os.environ.get("MORVALEN_SETUP", "")
 ZIP = os.environ.get("MORVALEN_ZIP", "")
 SAMPLE = os.environ.get("MORVALEN_SAMPLE", "")
+RECORDER = os.environ.get("MORVALEN_SCHTASKS_RECORDER", "")
+TASK_NS = {"t": "http://schemas.microsoft.com/windows/2004/02/mit/task"}
 WINE = "/usr/lib/wine/wine64"
 UNINSTALL_KEY = r"HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Morvalen"
 PLACE_KEY = r"HKCU\Software\Morvalen"  # where a reinstall finds the folder
@@ -72,6 +75,11 @@ class SetupTest(unittest.TestCase):
             "sign-in": os.path.join(self.programs, self.startup_folder(), "Morvalen.lnk"),
         }
 
+    def tasks(self):
+        """The tasks registered in the prefix: Wine keeps each as a file named after it."""
+        folder = os.path.join(self.prefix, "drive_c", "windows", "system32", "tasks")
+        return sorted(os.listdir(folder)) if os.path.isdir(folder) else []
+
     def startup_folder(self):
         return next(n for n in os.listdir(self.programs) if n.lower() == "startup")
 
@@ -95,11 +103,16 @@ class SetupTest(unittest.TestCase):
         self.assertEqual(read(os.path.join(self.instdir, "morvalen.sample.ini")), read(SAMPLE))
 
         links = self.shortcuts()
-        for kind, link in links.items():
-            self.assertTrue(os.path.isfile(link), kind)
+        for kind in ("menu", "settings"):
+            self.assertTrue(os.path.isfile(links[kind]), kind)
         self.assertTrue(self.points_at(links["menu"], "morvalen.exe"))
-        self.assertTrue(self.points_at(links["sign-in"], "morvalen.exe"))
         self.assertTrue(self.points_at(links["settings"], "morvalen.ini"))
+        # The task of the user's own starts Morvalen at sign-in, so no shortcut does.
+        self.assertFalse(os.path.exists(links["sign-in"]))
+        tasks = self.tasks()
+        self.assertEqual(len(tasks), 1, tasks)
+        self.assertRegex(tasks[0], r"^Morvalen \(.+\)$")
+        self.check_kept_task(tasks[0])
 
         self.assertEqual(self.registry(PLACE_KEY).get("(Default)"), self.win_instdir)
         entry = self.registry(UNINSTALL_KEY)
@@ -120,10 +133,19 @@ class SetupTest(unittest.TestCase):
         self.assertEqual(run.returncode, 0, run.stderr[-2000:])
         self.assertEqual(read(ini), mine)
 
-        # A second install replaces the program but not the settings.
+        # A second install replaces the program but not the settings, and leaves one task.
         self.wine(SETUP, "/S")
         self.assertEqual(read(ini), mine)
         self.assertTrue(os.path.isfile(os.path.join(self.instdir, "morvalen.exe")))
+        self.assertEqual(self.tasks(), tasks)
+        # Without the hourly option: the sign-in shortcut, and the task is gone; with it again,
+        # the other way round.
+        self.wine(SETUP, "/S", "/NOHOURLY")
+        self.assertEqual(self.tasks(), [])
+        self.assertTrue(self.points_at(links["sign-in"], "morvalen.exe"))
+        self.wine(SETUP, "/S")
+        self.assertEqual(self.tasks(), tasks)
+        self.assertFalse(os.path.exists(links["sign-in"]))
 
         self.wine(os.path.join(self.instdir, "Uninstall.exe"), "/S")
         self.assertEqual(os.listdir(self.instdir), ["morvalen.ini"])
@@ -133,6 +155,62 @@ class SetupTest(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.programs, "Morvalen")))
         self.assertEqual(self.registry(UNINSTALL_KEY), {})
         self.assertEqual(self.registry(PLACE_KEY), {})
+        self.assertEqual(self.tasks(), [])
+        self.check_task_as_handed_over(tasks[0])
+
+    def check_kept_task(self, name):
+        """What Wine keeps of the registered task: its description and settings."""
+        with open(os.path.join(self.prefix, "drive_c", "windows", "system32", "tasks", name), "rb") as f:
+            kept = ET.fromstring(f.read().decode("utf-8-sig").split("-->", 1)[-1])
+        self.assertEqual(kept.findtext("t:RegistrationInfo/t:Description", namespaces=TASK_NS),
+                         "Morvalen asks about the chores that are due.")
+        settings = {e.tag.split("}")[1]: e.text for e in kept.find("t:Settings", TASK_NS)}
+        for key, value in (("MultipleInstancesPolicy", "IgnoreNew"), ("StartWhenAvailable", "true"),
+                           ("DisallowStartIfOnBatteries", "false"), ("StopIfGoingOnBatteries", "false"),
+                           ("ExecutionTimeLimit", "PT0S"), ("Enabled", "true")):
+            self.assertEqual(settings.get(key), value, key)
+
+    def check_task_as_handed_over(self, name):
+        """The whole task as the setup hands it to schtasks (Wine drops the triggers, the
+        principal and the action when it stores it): schtasks replaced by a recorder."""
+        if not RECORDER or not os.path.exists(RECORDER):
+            self.fail("MORVALEN_SCHTASKS_RECORDER must name the test's stand-in for schtasks")
+        system32 = os.path.join(self.prefix, "drive_c", "windows", "system32")
+        shutil.copy(RECORDER, os.path.join(system32, "schtasks.exe"))
+        env, type(self).env = self.env, dict(self.env, WINEDLLOVERRIDES=self.env["WINEDLLOVERRIDES"] + ";schtasks.exe=n")
+        try:
+            self.wine(SETUP, "/S")
+            self.wine(os.path.join(self.instdir, "Uninstall.exe"), "/S")
+        finally:
+            type(self).env = env
+        drive = os.path.join(self.prefix, "drive_c")
+        calls = [line.split("\t") for line in read(os.path.join(drive, "schtasks-calls.txt"))
+                 .decode("utf-16-le").splitlines()]
+        self.assertEqual([c[:4] for c in calls], [["/Delete", "/F", "/TN", name], ["/Create", "/F", "/TN", name],
+                                                 ["/Delete", "/F", "/TN", name]])
+        self.assertEqual(calls[1][4], "/XML")
+        copies = sorted(n for n in os.listdir(drive) if n.startswith("schtasks-task-"))
+        self.assertEqual(len(copies), 1, copies)
+        data = read(os.path.join(drive, copies[0]))
+        self.assertEqual(data[:2], b"\xff\xfe")  # UTF-16 LE, as its declaration says
+        task = ET.fromstring(data.decode("utf-16"))
+        ns = TASK_NS
+        user = task.findtext("t:Principals/t:Principal/t:UserId", namespaces=ns)
+        self.assertTrue(user)
+        self.assertEqual(task.findtext("t:Principals/t:Principal/t:LogonType", namespaces=ns), "InteractiveToken")
+        self.assertEqual(task.findtext("t:Principals/t:Principal/t:RunLevel", namespaces=ns), "LeastPrivilege")
+        triggers = task.find("t:Triggers", ns)
+        self.assertEqual([t.tag.split("}")[1] for t in triggers], ["LogonTrigger", "SessionStateChangeTrigger"])
+        logon, unlock = triggers
+        self.assertEqual(logon.findtext("t:UserId", namespaces=ns), user)
+        self.assertEqual(logon.findtext("t:Repetition/t:Interval", namespaces=ns), "PT1H")
+        self.assertEqual(logon.findtext("t:Repetition/t:StopAtDurationEnd", namespaces=ns), "false")
+        self.assertIsNone(logon.find("t:Repetition/t:Duration", ns))  # hourly for as long as signed in
+        self.assertEqual(unlock.findtext("t:StateChange", namespaces=ns), "SessionUnlock")
+        self.assertEqual(unlock.findtext("t:UserId", namespaces=ns), user)
+        self.assertEqual(task.findtext("t:Actions/t:Exec/t:Command", namespaces=ns),
+                         '"%s\\morvalen.exe"' % self.win_instdir)
+        self.assertEqual(self.tasks(), [])
 
 
 class SetupFileTest(unittest.TestCase):

@@ -50,6 +50,9 @@ void set_program_directory(const std::wstring& dir);
 void set_executable_base_name(const std::wstring& name);
 void set_arguments(const std::wstring& args);
 void set_hosted(bool hosted);
+// Whether boxes reach a user (false: as from a scheduler without a display or terminal;
+// the boxes are still recorded and answered as above).
+void set_nobody_to_ask(bool nobody);
 // The lines written to the program's log since reset.
 const std::vector<std::wstring>& log_lines();
 // The user's settings folder (empty after reset: no such place, as on Windows).
