@@ -156,15 +156,7 @@ std::string prompt_text(const std::wstring& prompt) { return plain_lines(to_syst
 
 // UTF-8 for the desktop, whatever the locale's character set. A byte the settings file
 // held that was no character in the locale (carried as U+DC80..U+DCFF) shows as U+FFFD.
-std::string utf8(const std::wstring& text) {
-  std::u32string points;
-  points.reserve(text.size());
-  for (wchar_t wc : text) {
-    auto c = static_cast<char32_t>(wc);
-    points += c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? U'\uFFFD' : c;
-  }
-  return utf8_bytes(points);
-}
+std::string utf8(const std::wstring& text) { return utf8_text(text); }
 
 int ask_on_desktop(const std::wstring& prompt, int style, const std::optional<std::wstring>& title) {
   const Buttons set = buttons_of(style);

@@ -1,5 +1,7 @@
 #include "platform/utf8.h"
 
+#include <type_traits>
+
 namespace platform {
 
 std::string utf8_bytes(const std::u32string& points) {
@@ -23,6 +25,26 @@ std::string utf8_bytes(const std::u32string& points) {
     }
   }
   return out;
+}
+
+std::string utf8_text(std::wstring_view text) {
+  std::u32string points;
+  points.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    auto c = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i]));
+    if constexpr (sizeof(wchar_t) == 2) {
+      if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size()) {
+        const auto low = static_cast<char32_t>(static_cast<std::make_unsigned_t<wchar_t>>(text[i + 1]));
+        if (low >= 0xDC00 && low <= 0xDFFF) {
+          points += 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+          ++i;
+          continue;
+        }
+      }
+    }
+    points += c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? U'\uFFFD' : c;
+  }
+  return utf8_bytes(points);
 }
 
 }  // namespace platform
