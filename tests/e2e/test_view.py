@@ -5,6 +5,8 @@ import json
 import os
 import shutil
 import subprocess
+import tempfile
+import unittest
 
 from harness import MorvalenTestCase
 
@@ -159,3 +161,48 @@ class OptionsTest(ViewTestCase):
         self.assertEqual(result.returncode, 64)
         self.assertEqual(result.stdout, "")
         self.assertIn("unknown option '--bogus'", result.stderr)
+
+
+WIN_TASKS_EXE = os.environ.get("MORVALEN_WIN_TASKS_EXE", "")
+WINE = shutil.which("wine64") or "/usr/lib/wine/wine64"
+
+
+class WindowsJsonTest(unittest.TestCase):
+    """The Windows build under Wine: the same table, the same answers."""
+
+    def setUp(self):
+        if not WIN_TASKS_EXE:
+            self.skipTest("the Windows build's test (MORVALEN_WIN_TASKS_EXE) runs under Wine")
+        self.dir = tempfile.mkdtemp(prefix="morvalen-view-win-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.exe = os.path.join(self.dir, "morvalen-tasks.exe")
+        shutil.copy2(WIN_TASKS_EXE, self.exe)
+        self.ini = os.path.join(self.dir, "morvalen.ini")
+
+    def view(self, *args):
+        env = dict(os.environ, WINEDEBUG="-all")
+        env.pop("DISPLAY", None)
+        return subprocess.run([WINE, self.exe, *args], cwd=self.dir, env=env, capture_output=True,
+                              timeout=120, stdin=subprocess.DEVNULL)
+
+    def test_each_settings_file(self):
+        for name, ini, status, due, kinds in CASES:
+            with self.subTest(name):
+                if os.path.exists(self.ini):
+                    os.remove(self.ini)
+                if ini is not None:
+                    with open(self.ini, "wb") as f:
+                        f.write(ini.replace("\n", "\r\n").encode())
+                result = self.view("--json")
+                self.assertEqual(result.returncode, status, result.stderr)
+                doc = json.loads(result.stdout.decode("utf-8"))
+                self.assertEqual(doc["status"], status)
+                self.assertTrue(doc["settings"].lower().endswith("\\morvalen.ini"), doc["settings"])
+                self.assertEqual([t["section"] for t in doc["tasks"] if t["due"]], due)
+                self.assertEqual([p["kind"] for p in doc["problems"]], kinds)
+
+    def test_version_and_unknown_option(self):
+        result = self.view("--version")
+        self.assertEqual(result.returncode, 0)
+        self.assertTrue(result.stdout.decode().startswith("morvalen-tasks 1.0"), result.stdout)
+        self.assertEqual(self.view("--bogus").returncode, 64)
