@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "scheduling/scan.h"
+#include "settings/profile.h"
 #include "support/dates.h"
 #include "support/fakes.h"
 #include "support/fixture.h"
@@ -152,6 +153,24 @@ TEST_F(OverviewTest, NoSettingsFile) {
   EXPECT_EQ(tasks::exit_status(o), tasks::kStatusNoSettings);
   EXPECT_NE(tasks::table_text(o).find(L"Start from the sample: /x/morvalen.sample.ini"),
             std::wstring::npos);
+}
+
+TEST_F(OverviewTest, TheSampleStartsNothingAndHasNoProblem) {
+  const std::string sample = read_file(testing_support::sample_settings_path().wstring());
+  const std::wstring ini = write_ini(sample);
+  const tasks::Overview o = tasks::look(ini, L"");
+  EXPECT_TRUE(o.problems.empty());
+  EXPECT_FALSE(o.asks);
+  EXPECT_EQ(tasks::exit_status(o), tasks::kStatusNothingDue);
+  ASSERT_EQ(o.rows.size(), 5u);
+  for (const tasks::Row& r : o.rows) {
+    EXPECT_FALSE(r.due) << testing_support::narrow(r.section);
+    // Only a task that is switched off may name a command: nothing starts unless the user
+    // writes or switches it on.
+    if (r.rhythm != L"off")
+      EXPECT_EQ(api::API_GetProfileStringAsWritten(ini, r.section, L"TaskCommand"), L"")
+          << testing_support::narrow(r.section);
+  }
 }
 
 TEST(RhythmWords, EveryDateType) {

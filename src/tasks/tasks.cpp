@@ -33,8 +33,7 @@ std::wstring usage_text() {
          L"each, whether it is due now and since when, its next date if it were done now, and\n"
          L"every problem a run would report, with what to write instead. It never changes\n"
          L"the settings file.\n\n"
-         L"  (no option)  a window with the tasks and the actions Ask now, Edit settings, Close\n"
-         L"  --list       the same as a text table\n"
+         L"  --list       the tasks and problems as a text table (also without an option)\n"
          L"  --json       the same as JSON\n"
          L"  -h, --help   print this text and end\n"
          L"  --version    print the version and end\n\n"
@@ -55,7 +54,7 @@ void tell(const std::wstring& text, const wchar_t* title) {
 
 int Main() {
   try {
-    enum class Mode { window, list, json } mode = Mode::window;
+    enum class Mode { list, json } mode = Mode::list;
     for (const std::wstring& w : words_of(platform::command_line_arguments())) {
       if (w == L"--list") {
         mode = Mode::list;

@@ -60,7 +60,8 @@ class PerUserInstallTest(unittest.TestCase):
                               env=full, capture_output=True, text=True)
 
     def test_install_puts_everything_beside_the_executable_and_keeps_settings(self):
-        expected = ["morvalen", "morvalen-autostart", "morvalen.ini", "morvalen.sample.ini"]
+        expected = ["morvalen", "morvalen-autostart", "morvalen-tasks", "morvalen.ini",
+                    "morvalen.sample.ini"]
         if os.environ.get("MORVALEN_GTK_MODULE"):
             expected.append("morvalen-gtk.so")
         self.assertEqual(sorted(os.listdir(self.prefix)), sorted(expected))

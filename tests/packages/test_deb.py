@@ -5,6 +5,7 @@ nothing on this machine changes and parallel runs do not meet), used by an unpri
 user whose settings live in ~/.config/morvalen/, and removed again with dpkg -r.
 """
 
+import json
 import os
 import re
 import shutil
@@ -125,11 +126,14 @@ class InstalledPackageTest(PackageTestCase):
         self.assertEqual(sorted(files), sorted([
             "/usr/bin/morvalen",
             "/usr/bin/morvalen-autostart",
+            "/usr/bin/morvalen-tasks",
             "/usr/share/applications/morvalen.desktop",
             "/usr/share/doc/morvalen/changelog.gz",
             "/usr/share/doc/morvalen/copyright",
             "/usr/share/man/man1/morvalen-autostart.1.gz",
             "/usr/share/man/man1/morvalen.1.gz",
+            "/usr/share/man/man1/morvalen-tasks.1.gz",
+            "/usr/share/man/man5/morvalen.ini.5.gz",
             "/usr/share/morvalen/morvalen.sample.ini",
         ] + ([MODULE] if WITH_GTK else [])))
         for p in files:
@@ -152,7 +156,9 @@ class InstalledPackageTest(PackageTestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
 
         boxes = self.session(["?"]).run([""])
-        self.assertIn(f"For more info see instructions in {ini}.", boxes[0].prompt)
+        sample = self.path("/usr/share/morvalen/morvalen.sample.ini")
+        self.assertIn(f"For more info see instructions in {sample}.\nYour settings file: {ini}\n",
+                      boxes[0].prompt)
         if WITH_GTK:
             # The packaged executable finds the packaged dialog module when it has a box to
             # show (here on a display that is not there, so the box falls back and is logged).
@@ -161,20 +167,32 @@ class InstalledPackageTest(PackageTestCase):
             self.assertIn(f"file={self.path('/usr/bin')}/../lib/morvalen/morvalen-gtk.so ",
                           run.stderr)
 
-        # Every example task is due on the first run; No moves each one to its next date.
+        # The first start after taking the sample asks nothing the user did not set up, and
+        # the view agrees: five example tasks, none due, no problem.
         session = self.session()
-        boxes = session.run(["n", ""] * 4)
+        self.assertEqual(session.run([]), [])
         self.assertEqual(session.exit_code, 0, session.output)
-        self.assertEqual([b.title for b in boxes[::2]],
-                         ["Task 1/4: Plants", "Task 2/4: Backup", "Task 3/4: Stretch", "Task 4/4: Welcome"])
-        values = self.ini_values(ini)
-        for section, notice in zip(["Plants", "Backup", "Stretch", "Welcome"], boxes[1::2]):
-            match = re.fullmatch(r".* has not been executed, next date is (.*)\.", notice.prompt)
-            self.assertIsNotNone(match, notice.prompt)
-            if section == "Welcome":
-                self.assertEqual(values[(section, "DateType")], "none")
-            else:
-                self.assertEqual(values[(section, "DateRemind")], match.group(1), section)
+        view = self.as_user(self.path("/usr/bin/morvalen-tasks"), "--json")
+        self.assertEqual(view.returncode, 0, view.stderr)
+        doc = json.loads(view.stdout)
+        self.assertEqual((doc["settings"], doc["sample"]), (ini, sample))
+        self.assertEqual([t["section"] for t in doc["tasks"]],
+                         ["Plants", "Backup", "Stretch", "Welcome", "Signatures"])
+        self.assertEqual([t for t in doc["tasks"] if t["due"]] + doc["problems"], [])
+
+        # Switched on by emptying a date, a reminder is asked; No moves it to its next date.
+        with open(ini) as f:
+            text = f.read()
+        with open(ini, "w") as f:
+            f.write(text.replace("TaskText=Water the plants\nDateRemind=2100-01-01",
+                                 "TaskText=Water the plants\nDateRemind="))
+        session = self.session()
+        boxes = session.run(["n", ""])
+        self.assertEqual(session.exit_code, 0, session.output)
+        self.assertEqual(boxes[0].title, "Task 1/1: Plants")
+        match = re.fullmatch(r".* has not been executed, next date is (.*)\.", boxes[1].prompt)
+        self.assertIsNotNone(match, boxes[1].prompt)
+        self.assertEqual(self.ini_values(ini)[("Plants", "DateRemind")], match.group(1))
         self.assertEqual(os.stat(ini).st_uid, os.stat(self.home).st_uid)
         # The dates are remembered: nothing is due on the next start.
         self.assertEqual(self.session().run([]), [])

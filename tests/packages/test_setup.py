@@ -89,7 +89,8 @@ class SetupTest(unittest.TestCase):
         self.assertEqual((image[pe:pe + 4], image[pe + 24:pe + 26]), (b"PE\0\0", b"\x0b\x02"))
         self.wine(SETUP, "/S")
         self.assertEqual(sorted(os.listdir(self.instdir)),
-                         ["Uninstall.exe", "morvalen.exe", "morvalen.ini", "morvalen.sample.ini"])
+                         ["Uninstall.exe", "morvalen-tasks.exe", "morvalen.exe", "morvalen.ini",
+                          "morvalen.sample.ini"])
         ini = os.path.join(self.instdir, "morvalen.ini")
         self.assertEqual(read(ini), read(SAMPLE))
         self.assertEqual(read(os.path.join(self.instdir, "morvalen.sample.ini")), read(SAMPLE))
@@ -142,8 +143,8 @@ class PortableZipTest(unittest.TestCase):
         with zipfile.ZipFile(ZIP) as z:
             names = sorted(z.namelist())
             top = os.path.basename(ZIP)[: -len(".zip")]
-            self.assertEqual(names, [f"{top}/morvalen.exe", f"{top}/morvalen.ini",
-                                     f"{top}/morvalen.sample.ini"])
+            self.assertEqual(names, [f"{top}/morvalen-tasks.exe", f"{top}/morvalen.exe",
+                                     f"{top}/morvalen.ini", f"{top}/morvalen.sample.ini"])
             self.assertEqual(z.read(f"{top}/morvalen.ini"), read(SAMPLE))
             self.assertEqual(z.read(f"{top}/morvalen.exe")[:2], b"MZ")
 
