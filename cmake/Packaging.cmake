@@ -129,9 +129,10 @@ runs in. morvalen-autostart on lets it start at every login.]=])
   if(TARGET morvalen_gtk)
     # The desktop dialog module: beside the executable in a flat install, and where the
     # executable looks for it from /usr/bin in the package.
-    install(TARGETS morvalen_gtk LIBRARY DESTINATION . COMPONENT app)
-    install(TARGETS morvalen_gtk LIBRARY DESTINATION lib/morvalen COMPONENT deb EXCLUDE_FROM_ALL)
-    set(deb_recommended $<TARGET_FILE:morvalen_gtk>)
+    install(TARGETS morvalen_gtk morvalen_tasks_gtk LIBRARY DESTINATION . COMPONENT app)
+    install(TARGETS morvalen_gtk morvalen_tasks_gtk LIBRARY DESTINATION lib/morvalen
+      COMPONENT deb EXCLUDE_FROM_ALL)
+    set(deb_recommended "$<TARGET_FILE:morvalen_gtk>;$<TARGET_FILE:morvalen_tasks_gtk>")
   endif()
   file(GENERATE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT "
 if(CPACK_GENERATOR STREQUAL \"DEB\")

@@ -11,7 +11,6 @@
 // boxes runs the program with DISPLAY and WAYLAND_DISPLAY unset.
 #include "platform/dialog.h"
 
-#include <dlfcn.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -22,6 +21,7 @@
 #include "base/box.h"
 #include "platform/encoding.h"
 #include "platform/gtk_module.h"
+#include "platform/module_posix.h"
 #include "platform/program.h"
 #include "platform/utf8.h"
 
@@ -30,36 +30,16 @@ namespace {
 
 enum class Kind { desktop, terminal, headless };
 
-bool is_set(const char* name) {
-  const char* value = getenv(name);
-  return value && *value;
-}
-
 // The dialog module with its display open, or null. It is looked for beside the
 // executable first (a build or a private install), then where a system package puts it.
 const morvalen_gtk_entry* load_desktop() {
-  if (!is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY")) return nullptr;
-  std::string dir;
-  try {
-    dir = to_system(program_directory());
-  } catch (...) {
-    return nullptr;
-  }
-  for (const char* place : {"/", "/../lib/morvalen/"}) {
-    const std::string path = dir + place + MORVALEN_GTK_MODULE_FILE;
-    // Lazy binding, as for a program linked with GTK: binding all of GTK at once costs time.
-    void* module = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (!module) continue;  // absent, or GTK itself is not installed
-    auto entry = reinterpret_cast<morvalen_gtk_entry_fn>(dlsym(module, MORVALEN_GTK_ENTRY));
-    if (!entry) {
-      dlclose(module);
-      continue;
-    }
-    const morvalen_gtk_entry* desktop = entry();
-    // A module whose GTK cannot reach the display stays loaded: GTK cannot be unloaded.
-    return desktop->open() ? desktop : nullptr;
-  }
-  return nullptr;
+  if (!desktop_display_named()) return nullptr;
+  auto entry = reinterpret_cast<morvalen_gtk_entry_fn>(
+      desktop_module_entry(MORVALEN_GTK_MODULE_FILE, MORVALEN_GTK_ENTRY));
+  if (!entry) return nullptr;
+  const morvalen_gtk_entry* desktop = entry();
+  // A module whose GTK cannot reach the display stays loaded: GTK cannot be unloaded.
+  return desktop->open() ? desktop : nullptr;
 }
 
 // The loaded module lives for the rest of the run, so it is kept here once found.

@@ -195,11 +195,23 @@ std::wstring padded(const std::wstring& s, std::size_t width) {
   return s.size() >= width ? s + L"  " : s + std::wstring(width - s.size() + 2, L' ');
 }
 
+}  // namespace
+
 std::wstring due_words(const Row& r) { return r.due ? L"since " + r.since : L"no"; }
 
 std::wstring reminder_words(const Row& r) { return r.reminder.empty() ? L"-" : r.reminder; }
 
-}  // namespace
+std::wstring summary_text(const Overview& o) {
+  std::size_t due = 0;
+  for (const Row& r : o.rows) due += r.due ? 1 : 0;
+  std::wstring text = std::to_wstring(o.rows.size()) + (o.rows.size() == 1 ? L" task, " : L" tasks, ") +
+                      std::to_wstring(due) + L" due now";
+  if (due > 0 && !o.asks) text += L"; a run asks nothing until every task has its DateType";
+  if (!o.problems.empty())
+    text += L"; " + std::to_wstring(o.problems.size()) +
+            (o.problems.size() == 1 ? L" problem" : L" problems") + L" in the settings";
+  return text + L".";
+}
 
 std::wstring table_text(const Overview& o) {
   std::wstring out = L"Settings: " + o.settings + L"\n";
@@ -234,11 +246,7 @@ std::wstring table_text(const Overview& o) {
       if (!p.hint.empty()) out += L"  Fix: " + p.hint + L"\n";
     }
   }
-  bool any_due = false;
-  for (const Row& r : o.rows) any_due = any_due || r.due;
-  if (any_due && !o.asks)
-    out += L"\nA run now asks nothing: a task lacks its DateType.\n";
-  return out;
+  return out + L"\n" + summary_text(o) + L"\n";
 }
 
 namespace {

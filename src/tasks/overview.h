@@ -58,6 +58,13 @@ std::wstring problem_name(report::Problem problem);
 // The rhythm in words, from the DateType word and its count.
 std::wstring rhythm_words(const std::wstring& date_type, int every);
 
+// A row's due cell ("since 3 d", or "no") and reminder cell (DateRemind, or "-").
+std::wstring due_words(const Row& row);
+std::wstring reminder_words(const Row& row);
+
+// What the heading says of the tasks: how many, how many due, whether a run asks.
+std::wstring summary_text(const Overview& overview);
+
 // --list: a plain table of the tasks, then the problems.
 std::wstring table_text(const Overview& overview);
 

@@ -167,9 +167,10 @@ TEST_F(OverviewTest, TheSampleStartsNothingAndHasNoProblem) {
     EXPECT_FALSE(r.due) << testing_support::narrow(r.section);
     // Only a task that is switched off may name a command: nothing starts unless the user
     // writes or switches it on.
-    if (r.rhythm != L"off")
+    if (r.rhythm != L"off") {
       EXPECT_EQ(api::API_GetProfileStringAsWritten(ini, r.section, L"TaskCommand"), L"")
           << testing_support::narrow(r.section);
+    }
   }
 }
 

@@ -7,6 +7,10 @@
 #include "platform/dialog.h"
 #include "platform/output.h"
 #include "platform/program.h"
+#include "platform/shell.h"
+#include "platform/view_window.h"
+#include "helpers/files.h"
+#include "base/failure.h"
 #include "run/run.h"
 #include "tasks/overview.h"
 
@@ -33,7 +37,9 @@ std::wstring usage_text() {
          L"each, whether it is due now and since when, its next date if it were done now, and\n"
          L"every problem a run would report, with what to write instead. It never changes\n"
          L"the settings file.\n\n"
-         L"  --list       the tasks and problems as a text table (also without an option)\n"
+         L"  (no option)  a window with the tasks and the actions Ask now, Edit settings, Close;\n"
+         L"               without a desktop, the table of --list\n"
+         L"  --list       the tasks and problems as a text table\n"
          L"  --json       the same as JSON\n"
          L"  -h, --help   print this text and end\n"
          L"  --version    print the version and end\n\n"
@@ -50,11 +56,72 @@ void tell(const std::wstring& text, const wchar_t* title) {
   platform::show_message_box(text, globals::kStyleInformation, std::wstring(title));
 }
 
+platform::ViewContent window_content(const Overview& o, const std::wstring& notice) {
+  platform::ViewContent c;
+  c.title = L"Morvalen tasks";
+  c.task_headers = {L"Task", L"Text", L"Rhythm", L"Reminder date", L"Due now", L"Next date if done now"};
+  c.problem_headers = {L"Task", L"Problem", L"What to write instead"};
+  c.close_label = L"&Close";
+  if (!o.exists) {
+    c.heading = L"There is no settings file yet, so Morvalen reminds of nothing.\n";
+    c.heading += o.sample.empty()
+                     ? L"\"Create settings\" makes an empty " + o.settings +
+                           L" and opens it in your editor."
+                     : L"\"Create settings\" makes " + o.settings + L" from the sample " +
+                           o.sample + L" and opens it in your editor.";
+    c.edit_label = L"C&reate settings";
+  } else {
+    c.heading = L"Settings: " + o.settings + L"\n" + summary_text(o);
+    c.ask_label = L"&Ask now";
+    c.edit_label = L"&Edit settings";
+  }
+  if (!notice.empty()) c.heading += L"\n" + notice;
+  for (const Row& r : o.rows) {
+    c.tasks.push_back({r.section, r.text, r.rhythm, reminder_words(r), due_words(r), r.next});
+    c.due.push_back(r.due);
+  }
+  for (const Issue& p : o.problems) {
+    std::wstring message = p.message;
+    for (wchar_t& ch : message)
+      if (ch == L'\n') ch = L' ';
+    c.problems.push_back({p.section.empty() ? std::wstring(L"-") : p.section, message, p.hint});
+  }
+  return c;
+}
+
+// The window until the user closes it. Each action is followed by a fresh look at the file.
+int run_window() {
+  std::wstring notice;
+  for (;;) {
+    const Overview o = look(app_code::Get_Inifile(), app_code::Get_SampleFile());
+    const platform::ViewAction action = platform::show_view_window(window_content(o, notice));
+    notice.clear();
+    try {
+      if (action == platform::ViewAction::close) break;
+      if (action == platform::ViewAction::ask_now) {
+        platform::run_and_wait(platform::sibling_program(L"morvalen"));
+      } else {
+        if (!tools::FileExists(o.settings)) {
+          // The one file the view ever writes: the user's first settings, on request.
+          platform::create_copy(o.sample, o.settings);
+        }
+        platform::open_document(o.settings);
+      }
+    } catch (const globals::Failure& f) {
+      notice = L"That did not work: " + f.description();
+    } catch (...) {
+      notice = L"That did not work.";
+    }
+  }
+  platform::close_view_window();
+  return 0;
+}
+
 }  // namespace
 
 int Main() {
   try {
-    enum class Mode { list, json } mode = Mode::list;
+    enum class Mode { window, list, json } mode = Mode::window;
     for (const std::wstring& w : words_of(platform::command_line_arguments())) {
       if (w == L"--list") {
         mode = Mode::list;
@@ -75,6 +142,7 @@ int Main() {
         return kStatusUsage;
       }
     }
+    if (mode == Mode::window && platform::view_window_available()) return run_window();
     const Overview overview = look(app_code::Get_Inifile(), app_code::Get_SampleFile());
     if (mode == Mode::json) {
       platform::write_output(json_text(overview));

@@ -21,6 +21,7 @@ from harness import Session  # noqa: E402
 DEB = os.environ.get("MORVALEN_DEB", "")
 WITH_GTK = os.environ.get("MORVALEN_WITH_GTK") == "1"  # the build has the desktop dialogs
 MODULE = "/usr/lib/morvalen/morvalen-gtk.so"
+VIEW_MODULE = "/usr/lib/morvalen/morvalen-tasks-gtk.so"
 USER = 65534  # nobody: no home of its own, no rights in the package's folders
 
 
@@ -135,7 +136,7 @@ class InstalledPackageTest(PackageTestCase):
             "/usr/share/man/man1/morvalen-tasks.1.gz",
             "/usr/share/man/man5/morvalen.ini.5.gz",
             "/usr/share/morvalen/morvalen.sample.ini",
-        ] + ([MODULE] if WITH_GTK else [])))
+        ] + ([MODULE, VIEW_MODULE] if WITH_GTK else [])))
         for p in files:
             st = os.stat(self.path(p))
             self.assertEqual((st.st_uid, st.st_gid), (0, 0), p)
@@ -165,6 +166,15 @@ class InstalledPackageTest(PackageTestCase):
             run = self.as_user("env", "LD_DEBUG=files", "DISPLAY=:64999",
                                self.path("/usr/bin/morvalen"), "?", stdin=subprocess.DEVNULL)
             self.assertIn(f"file={self.path('/usr/bin')}/../lib/morvalen/morvalen-gtk.so ",
+                          run.stderr)
+
+        # The menu entry opens the view, which finds its packaged window module.
+        with open(self.path("/usr/share/applications/morvalen.desktop")) as f:
+            self.assertIn("\nExec=morvalen-tasks\n", f.read())
+        if WITH_GTK:
+            run = self.as_user("env", "LD_DEBUG=files", "DISPLAY=:64999",
+                               self.path("/usr/bin/morvalen-tasks"), stdin=subprocess.DEVNULL)
+            self.assertIn(f"file={self.path('/usr/bin')}/../lib/morvalen/morvalen-tasks-gtk.so ",
                           run.stderr)
 
         # The first start after taking the sample asks nothing the user did not set up, and

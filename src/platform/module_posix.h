@@ -1,0 +1,14 @@
+// Opening a desktop module of the program (Linux): a shared object beside the executable,
+// or where a system package puts it (../lib/morvalen), loaded only when it is needed.
+#pragma once
+
+namespace platform {
+
+// True when a desktop display is named (DISPLAY or WAYLAND_DISPLAY).
+bool desktop_display_named();
+
+// The address of the module's entry symbol, or null when the module is absent, cannot be
+// loaded (GTK not installed) or lacks the symbol. Never fails.
+void* desktop_module_entry(const char* file_name, const char* symbol);
+
+}  // namespace platform
