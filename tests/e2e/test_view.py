@@ -6,6 +6,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 import unittest
 
 from harness import MorvalenTestCase
@@ -206,3 +207,134 @@ class WindowsJsonTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0)
         self.assertTrue(result.stdout.decode().startswith("morvalen-tasks 1.0"), result.stdout)
         self.assertEqual(self.view("--bogus").returncode, 64)
+
+
+WIN_EXE = os.environ.get("MORVALEN_WIN_EXE", "")
+WIN_VIEW_READER = os.environ.get("MORVALEN_WIN_VIEW_READER", "")
+WIN_SAMPLE = os.environ.get("MORVALEN_WIN_SAMPLE", "")
+
+
+class WindowsWindowTest(unittest.TestCase):
+    """The list-view window of the Windows build under Wine on Xvfb, read by the test-only
+    reader (win32/view_reader.cpp) in the same prefix."""
+
+    @classmethod
+    def setUpClass(cls):
+        if not WIN_TASKS_EXE:
+            raise unittest.SkipTest("the Windows build's test runs under Wine")
+        from harness import start_xvfb
+        cls.xvfb, cls.display = start_xvfb("1280x800x24")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.xvfb.terminate()
+        cls.xvfb.wait(timeout=10)
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="morvalen-view-win-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        for src, name in ((WIN_TASKS_EXE, "morvalen-tasks.exe"), (WIN_EXE, "morvalen.exe"),
+                          (WIN_VIEW_READER, "view_reader.exe"), (WIN_SAMPLE, "morvalen.sample.ini")):
+            shutil.copy2(src, os.path.join(self.dir, name))
+        self.ini = os.path.join(self.dir, "morvalen.ini")
+        self.env = dict(os.environ, WINEDEBUG="-all", DISPLAY=self.display)
+        self.proc = None
+
+    def tearDown(self):
+        if self.proc and self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+        self.kill_started_here()
+
+    def kill_started_here(self):
+        """Programs the view started for this test's files (Notepad for Create settings)."""
+        mark = ("Z:" + self.dir.replace("/", "\\")).encode()
+        for entry in os.listdir("/proc"):
+            if entry.isdigit() and int(entry) != os.getpid():
+                try:
+                    with open(f"/proc/{entry}/cmdline", "rb") as f:
+                        cmdline = f.read()
+                except OSError:
+                    continue
+                if mark in cmdline and b"morvalen-tasks" not in cmdline:
+                    try:
+                        os.kill(int(entry), 9)
+                    except ProcessLookupError:
+                        pass
+
+    def wine(self, *args, timeout=120):
+        return subprocess.run([WINE, *args], cwd=self.dir, env=self.env, capture_output=True,
+                              timeout=timeout, stdin=subprocess.DEVNULL)
+
+    def start(self):
+        # The prefix's server is up before the view and the reader start side by side: two
+        # programs starting it at once can leave one of them waiting for good.
+        self.wine(os.path.join(self.dir, "view_reader.exe"), "read", "0")
+        self.proc = subprocess.Popen([WINE, os.path.join(self.dir, "morvalen-tasks.exe")], cwd=self.dir,
+                                     env=self.env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+
+    def read(self, until=lambda v: True):
+        deadline = time.monotonic() + 60
+        last = None
+        while time.monotonic() < deadline:
+            out = self.wine(os.path.join(self.dir, "view_reader.exe"), "read", "20000")
+            last = json.loads(out.stdout.decode())
+            if "none" not in last and until(last):
+                return last
+            time.sleep(0.2)
+        raise AssertionError(f"no such window; last seen {last!r}")
+
+    def press(self, name):
+        self.assertEqual(self.wine(os.path.join(self.dir, "view_reader.exe"), "press", name).returncode, 0)
+
+    def write(self, text):
+        with open(self.ini, "wb") as f:
+            f.write(text.replace("\n", "\r\n").encode())
+
+    def test_rows_and_problems_against_json(self):
+        for name, ini, status, due, kinds in CASES:
+            if ini is None or name == "section list too long":
+                continue
+            with self.subTest(name):
+                self.write(ini)
+                doc = json.loads(self.wine(os.path.join(self.dir, "morvalen-tasks.exe"), "--json").stdout)
+                self.start()
+                view = self.read()
+                self.assertEqual(view["title"], "Morvalen tasks")
+                self.assertTrue(view["heading"].startswith("Settings: " + doc["settings"]), view["heading"])
+                tasks = view["tables"]["Tasks"]
+                self.assertEqual(tasks["headers"], ["Task", "Text", "Rhythm", "Reminder date", "Due now",
+                                                    "Next date if done now"])
+                self.assertEqual(tasks["rows"], [
+                    [t["section"], t["text"], t["rhythm"], t["reminder"] or "-",
+                     "since " + t["since"] if t["due"] else "no", t["next"]] for t in doc["tasks"]])
+                self.assertEqual([r[0] for r in tasks["rows"] if r[4] != "no"], due)
+                if kinds:
+                    self.assertEqual([[r[0], r[2]] for r in view["tables"]["Problems"]["rows"]],
+                                     [[p["section"] or "-", p["hint"]] for p in doc["problems"]])
+                else:
+                    self.assertNotIn("Problems", view["tables"])
+                self.assertEqual(view["buttons"], [["Ask now", True], ["Edit settings", True],
+                                                   ["Close", True]])
+                self.press("Close")
+                self.assertEqual(self.proc.wait(timeout=60), 0)
+
+    def test_escape_closes_and_first_start_creates_the_settings(self):
+        self.start()
+        view = self.read()
+        self.assertEqual(view["buttons"], [["Create settings", True], ["Close", True]])
+        self.assertIn("There is no settings file yet", view["heading"])
+        self.press("Create settings")
+        view = self.read(lambda v: v["tables"]["Tasks"]["rows"])
+        with open(self.ini, "rb") as f, open(WIN_SAMPLE, "rb") as s:
+            self.assertEqual(f.read(), s.read())
+        self.assertEqual([r[4] for r in view["tables"]["Tasks"]["rows"]], ["no"] * 5)
+        # The keyboard: Escape, sent to the window's own X window, closes it.
+        self.kill_started_here()  # the editor that Create settings opened
+        focused = json.loads(self.wine(os.path.join(self.dir, "view_reader.exe"), "focus").stdout)
+        self.assertTrue(focused["focused"], focused)
+        subprocess.run(["xdotool", "windowfocus", "--sync", str(focused["xid"])], env=self.env, check=True,
+                       timeout=10)
+        subprocess.run(["xdotool", "key", "Escape"], env=self.env, check=True, timeout=10)
+        self.assertEqual(self.proc.wait(timeout=60), 0)

@@ -98,7 +98,7 @@ class SetupTest(unittest.TestCase):
         links = self.shortcuts()
         for kind, link in links.items():
             self.assertTrue(os.path.isfile(link), kind)
-        self.assertTrue(self.points_at(links["menu"], "morvalen.exe"))
+        self.assertTrue(self.points_at(links["menu"], "morvalen-tasks.exe"))
         self.assertTrue(self.points_at(links["sign-in"], "morvalen.exe"))
         self.assertTrue(self.points_at(links["settings"], "morvalen.ini"))
 
