@@ -1,4 +1,4 @@
-/* The yardstick of scripts/bench-dialog.sh: the least a GTK 3 program does to show one
+/* The yardstick of bench/bench-dialog.sh: the least a GTK 3 program does to show one
  * message dialog and wait for its answer. */
 #include <gtk/gtk.h>
 

@@ -18,6 +18,10 @@ inline constexpr int kStyleWait = 32;              // MB_OK + MB_ICONQUESTION
 inline constexpr int kStyleQuestion = 36;          // MB_YESNO + MB_ICONQUESTION
 inline constexpr int kStyleInformation = 64;       // MB_OK + MB_ICONINFORMATION
 
+// The two parts of a style: the button set (0 OK, 3 Yes/No/Cancel, 4 Yes/No) and the icon.
+inline constexpr int kButtonSetMask = 0x0F;  // MB_TYPEMASK
+inline constexpr int kIconMask = 0xF0;       // MB_ICONMASK
+
 inline constexpr int kIdOk = 1;
 inline constexpr int kIdCancel = 2;
 inline constexpr int kIdYes = 6;

@@ -186,4 +186,11 @@ long long minutes_between(double a, double b) {
   return floor_div(to_ms(b), kMsPerMinute) - floor_div(to_ms(a), kMsPerMinute);
 }
 
+int weekday_from_monday(int y, int m, int d) {
+  static constexpr int t[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
+  if (m < 3) y -= 1;
+  const int sunday_based = (y + y / 4 - y / 100 + y / 400 + t[m - 1] + d) % 7;
+  return (sunday_based + 6) % 7;
+}
+
 }  // namespace oledate

@@ -34,6 +34,9 @@ CivilTime to_civil(double date);
 // real moment (month 13, 30 February, 24:00) or a year outside 100..9999.
 double from_civil(const CivilTime& t);
 
+// The day of the week of a calendar date, Monday = 0 .. Sunday = 6 (proleptic Gregorian).
+int weekday_from_monday(int year, int month, int day);
+
 // Rhythm arithmetic; each throws globals::Failure (5) when the result leaves the valid years.
 double add_hours(double date, long long hours);
 double add_days(double date, long long days);

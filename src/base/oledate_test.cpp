@@ -84,6 +84,16 @@ TEST(OleDate, EveryMillisecondFieldRoundTripsAcrossTheRange) {
   EXPECT_GT(checked, 3000000);
 }
 
+TEST(OleDate, WeekdayCountsFromMondayAcrossTheValidYears) {
+  struct Case {
+    int year, month, day, weekday;
+  };
+  for (const Case& c : {Case{2026, 5, 13, 2}, Case{1899, 12, 30, 5}, Case{1600, 2, 29, 1},
+                        Case{100, 1, 1, 4}, Case{2000, 3, 1, 2}, Case{9999, 12, 31, 4}})
+    EXPECT_EQ(oledate::weekday_from_monday(c.year, c.month, c.day), c.weekday)
+        << c.year << "-" << c.month << "-" << c.day;
+}
+
 TEST(OleDate, RefusesFieldsThatNameNoMomentAndDatesOutsideTheYears) {
   const CivilTime bad[] = {
       {2023, 2, 29},         {1900, 2, 29},        {2026, 4, 31},  {2026, 13, 1},

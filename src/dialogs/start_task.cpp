@@ -2,7 +2,7 @@
 
 #include "base/box.h"
 #include "dialogs/decline.h"
-#include "helpers/files.h"
+#include "helpers/file_tools.h"
 #include "helpers/text.h"
 #include "platform/dialog.h"
 #include "platform/process.h"

@@ -7,7 +7,7 @@
 
 #include "base/box.h"
 #include "platform/encoding.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "support/commands.h"
 #include "support/dates.h"
 #include "support/fakes.h"

@@ -2,11 +2,10 @@
 #include "platform/clock.h"
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <string>
 
 #include "base/failure.h"
+#include "platform/encoding.h"
 #include "platform/local_time_posix.h"
 
 namespace platform {
@@ -14,10 +13,7 @@ namespace platform {
 double now() {
   timespec ts{};
   if (clock_gettime(CLOCK_REALTIME, &ts) != 0) {
-    const int error = errno;
-    ensure_user_locale();
-    const std::string why = std::strerror(error);
-    throw globals::Failure(globals::kErrInvalidCall, std::wstring(why.begin(), why.end()));
+    throw globals::Failure(globals::kErrInvalidCall, system_error_text(errno));
   }
   // localtime_r takes the time zone once per process (only tzset reads it again, and the
   // program never calls it), so a second's local time stays the same for the whole run: a

@@ -2,7 +2,7 @@
 //
 // A box is modal: show_message_box returns only once the user has answered. The prompt may
 // hold CR LF line breaks and tabs. Styles and answers are the Windows numbers of
-// run/messages.h. Nothing here fails: a box that cannot be shown answers as if dismissed
+// base/box.h. Nothing here fails: a box that cannot be shown answers as if dismissed
 // (OK for an OK box, Cancel for a question).
 #pragma once
 

@@ -54,11 +54,6 @@ Kind choose_kind() {
   return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) ? Kind::terminal : Kind::headless;
 }
 
-// Windows answer codes not named in run/messages.h.
-constexpr int kIdAbort = 3;
-constexpr int kIdRetry = 4;
-constexpr int kIdIgnore = 5;
-
 struct Button {
   int answer;
   const char* word;   // typed in full or by its first letter, case ignored
@@ -71,35 +66,25 @@ struct Buttons {
   int dismissed;  // the answer to Escape or the end of input
 };
 
+// The button sets the program asks with; any other set shows as an OK box.
 Buttons buttons_of(int style) {
   using namespace globals;
-  switch (style & 0x0F) {
-    case 1:
-      return {"[OK/Cancel] ", {{kIdOk, "ok", "_OK"}, {kIdCancel, "cancel", "_Cancel"}}, kIdCancel};
-    case 2:
-      return {"[Abort/Retry/Ignore] ",
-              {{kIdAbort, "abort", "_Abort"}, {kIdRetry, "retry", "_Retry"}, {kIdIgnore, "ignore", "_Ignore"}},
-              kIdAbort};
+  switch (style & kButtonSetMask) {
     case 3:
       return {"[Yes/No/Cancel] ", {{kIdYes, "yes", "_Yes"}, {kIdNo, "no", "_No"}, {kIdCancel, "cancel", "_Cancel"}}, kIdCancel};
     case 4:
       // Leaving a question unanswered is never a Yes: like every question box, Cancel.
       return {"[Yes/No] ", {{kIdYes, "yes", "_Yes"}, {kIdNo, "no", "_No"}}, kIdCancel};
-    case 5:
-      return {"[Retry/Cancel] ", {{kIdRetry, "retry", "_Retry"}, {kIdCancel, "cancel", "_Cancel"}}, kIdCancel};
     default:
       return {"[OK] ", {{kIdOk, "ok", "_OK"}}, kIdOk};
   }
 }
 
-bool is_ok_box(int style) {
-  const int set = style & 0x0F;
-  return set == 0 || set > 5;
-}
+bool is_ok_box(int style) { return buttons_of(style).dismissed == globals::kIdOk; }
 
 // The icon kind shown beside the title, as Windows would show its symbol.
 const char* icon_word(int style) {
-  switch (style & 0xF0) {
+  switch (style & globals::kIconMask) {
     case 0x10: return "error";
     case 0x20: return "question";
     case 0x30: return "warning";

@@ -1,11 +1,33 @@
 #include "platform/iso_date.h"
 
+#include "base/failure.h"
+
 namespace platform {
 
 namespace {
 
-// Up to max_digits decimal digits at text[pos]; how many were read goes to count.
-std::optional<int> number(std::wstring_view text, std::size_t& pos, int max_digits, int& count) {
+bool expect(std::wstring_view text, std::size_t& pos, wchar_t c) {
+  if (pos >= text.size() || text[pos] != c) return false;
+  ++pos;
+  return true;
+}
+
+[[noreturn]] void type_mismatch() {
+  throw globals::Failure(globals::kErrTypeMismatch, L"Type mismatch");
+}
+
+double real_date(const oledate::CivilTime& t) {
+  try {
+    return oledate::from_civil(t);
+  } catch (const globals::Failure&) {
+    type_mismatch();  // 30 February and its kind read as no date at all
+  }
+}
+
+}  // namespace
+
+std::optional<int> read_digits(std::wstring_view text, std::size_t& pos, int max_digits,
+                               int& count) {
   int value = 0;
   count = 0;
   while (count < max_digits && pos < text.size() && text[pos] >= L'0' && text[pos] <= L'9') {
@@ -16,30 +38,32 @@ std::optional<int> number(std::wstring_view text, std::size_t& pos, int max_digi
   return value;
 }
 
-bool expect(std::wstring_view text, std::size_t& pos, wchar_t c) {
-  if (pos >= text.size() || text[pos] != c) return false;
-  ++pos;
-  return true;
-}
-
-std::wstring digits(int value, std::size_t width) {
+std::wstring padded_digits(int value, std::size_t width) {
   std::wstring s = std::to_wstring(value);
   if (s.size() < width) s.insert(0, width - s.size(), L'0');
   return s;
 }
 
-}  // namespace
+double parse_date_text(std::wstring_view trimmed,
+                       std::optional<oledate::CivilTime> (*other_forms)(std::wstring_view)) {
+  if (trimmed.empty()) type_mismatch();
+  // The ISO forms first: Linux writes them, and their meaning depends on no locale.
+  if (const auto iso = read_iso_date(trimmed)) return real_date(*iso);
+  const auto other = other_forms(trimmed);
+  if (!other) type_mismatch();
+  return real_date(*other);
+}
 
 bool read_time_of_day(std::wstring_view text, std::size_t& pos, oledate::CivilTime& t) {
   int count = 0;
-  const auto h = number(text, pos, 2, count);
+  const auto h = read_digits(text, pos, 2, count);
   if (!h || !expect(text, pos, L':')) return false;
-  const auto mi = number(text, pos, 2, count);
+  const auto mi = read_digits(text, pos, 2, count);
   if (!mi || count != 2) return false;
   t.hour = *h;
   t.minute = *mi;
   if (expect(text, pos, L':')) {
-    const auto s = number(text, pos, 2, count);
+    const auto s = read_digits(text, pos, 2, count);
     if (!s || count != 2) return false;
     t.second = *s;
   }
@@ -50,11 +74,11 @@ std::optional<oledate::CivilTime> read_iso_date(std::wstring_view text) {
   std::size_t pos = 0;
   int count = 0;
   oledate::CivilTime t;
-  const auto y = number(text, pos, 4, count);
+  const auto y = read_digits(text, pos, 4, count);
   if (!y || count != 4 || !expect(text, pos, L'-')) return std::nullopt;
-  const auto m = number(text, pos, 2, count);
+  const auto m = read_digits(text, pos, 2, count);
   if (!m || !expect(text, pos, L'-')) return std::nullopt;
-  const auto d = number(text, pos, 2, count);
+  const auto d = read_digits(text, pos, 2, count);
   if (!d) return std::nullopt;
   t.year = *y;
   t.month = *m;
@@ -70,11 +94,12 @@ std::optional<oledate::CivilTime> read_iso_date(std::wstring_view text) {
 }
 
 std::wstring iso_date_text(const oledate::CivilTime& t) {
-  return digits(t.year, 4) + L"-" + digits(t.month, 2) + L"-" + digits(t.day, 2);
+  return padded_digits(t.year, 4) + L"-" + padded_digits(t.month, 2) + L"-" +
+         padded_digits(t.day, 2);
 }
 
 std::wstring iso_time_text(const oledate::CivilTime& t) {
-  return digits(t.hour, 2) + L":" + digits(t.minute, 2);
+  return padded_digits(t.hour, 2) + L":" + padded_digits(t.minute, 2);
 }
 
 }  // namespace platform

@@ -3,9 +3,7 @@
 #pragma once
 
 #include <cerrno>
-#include <cstring>
 #include <ctime>
-#include <string>
 
 #include "base/failure.h"
 #include "base/oledate.h"
@@ -17,10 +15,7 @@ namespace platform {
 inline oledate::CivilTime local_civil_time(std::time_t seconds) {
   std::tm local{};
   if (!localtime_r(&seconds, &local)) {
-    const int error = errno;
-    ensure_user_locale();
-    const std::string why = std::strerror(error);
-    throw globals::Failure(globals::kErrInvalidCall, std::wstring(why.begin(), why.end()));
+    throw globals::Failure(globals::kErrInvalidCall, system_error_text(errno));
   }
   oledate::CivilTime t;
   t.year = local.tm_year + 1900;

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "base/failure.h"
 #include "base/oledate.h"
 #include "platform/ascii.h"
 #include "platform/encoding.h"
@@ -151,11 +150,9 @@ bool names_month_or_weekday(const std::vector<Token>& tokens) {
   return false;
 }
 
-[[noreturn]] void type_mismatch() { throw globals::Failure(globals::kErrTypeMismatch, L"Type mismatch"); }
-
 // A cursor over the text being read.
 struct Reader {
-  const std::wstring& text;
+  std::wstring_view text;
   std::size_t pos = 0;
 
   bool at_end() const { return pos >= text.size(); }
@@ -167,13 +164,9 @@ struct Reader {
   }
   // Up to max_digits decimal digits; the count read in *count.
   std::optional<int> number(int max_digits, int* count = nullptr) {
-    int value = 0, n = 0;
-    while (n < max_digits && !at_end() && text[pos] >= L'0' && text[pos] <= L'9') {
-      value = value * 10 + (text[pos++] - L'0');
-      ++n;
-    }
+    int n = 0;
+    const auto value = read_digits(text, pos, max_digits, n);
     if (count) *count = n;
-    if (n == 0) return std::nullopt;
     return value;
   }
   bool expect(wchar_t c) {
@@ -218,7 +211,7 @@ bool read_optional_time(Reader& r, oledate::CivilTime& t) {
   return read_time_of_day(r.text, r.pos, t);
 }
 
-std::optional<oledate::CivilTime> read_locale_form(const std::wstring& text) {
+std::optional<oledate::CivilTime> read_locale_form(std::wstring_view text) {
   const std::vector<Token>& tokens = short_date_tokens();
   // The names are only looked up for a pattern that spells them.
   std::vector<std::wstring> months, weekdays;
@@ -301,9 +294,7 @@ std::wstring format_general_date(double date) {
   const oledate::CivilTime t = oledate::to_civil(date);
   // The seconds are cut, not rounded: a moment never shows as later than it is.
   if (t.hour == 0 && t.minute == 0 && t.second == 0) return iso_date_text(t);
-  std::wstring seconds = std::to_wstring(t.second);
-  if (seconds.size() < 2) seconds.insert(0, 1, L'0');
-  return iso_date_text(t) + L" " + iso_time_text(t) + L":" + seconds;
+  return iso_date_text(t) + L" " + iso_time_text(t) + L":" + padded_digits(t.second, 2);
 }
 
 double parse_date(const std::wstring& text) {
@@ -313,22 +304,10 @@ double parse_date(const std::wstring& text) {
   const auto blank = [plain](wchar_t c) {
     return plain ? c == L' ' || (c >= L'\t' && c <= L'\r') : std::iswspace(c) != 0;
   };
-  std::size_t first = 0, last = text.size();
-  while (first < last && blank(text[first])) ++first;
-  while (last > first && blank(text[last - 1])) --last;
-  const std::wstring_view trimmed = std::wstring_view(text).substr(first, last - first);
-  if (trimmed.empty()) type_mismatch();
-  auto t = read_iso_date(trimmed);
-  if (!t) {
+  return parse_date_text(without_blanks_around(text, blank), [](std::wstring_view trimmed) {
     ensure_user_locale();
-    t = read_locale_form(std::wstring(trimmed));
-  }
-  if (!t) type_mismatch();
-  try {
-    return oledate::from_civil(*t);
-  } catch (const globals::Failure&) {
-    type_mismatch();  // 30 February and its kind read as no date at all
-  }
+    return read_locale_form(trimmed);
+  });
 }
 
 }  // namespace platform

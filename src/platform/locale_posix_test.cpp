@@ -21,6 +21,7 @@ namespace {
 
 using testing_support::D;
 using testing_support::narrow;
+using testing_support::sample_dates;
 
 // Switches the calling thread to a locale for the lifetime of the object.
 class ThreadLocale {
@@ -57,38 +58,14 @@ double to_day(double d) {
   return oledate::from_civil({t.year, t.month, t.day, 0, 0, 0, 0});
 }
 
-// Dates across the whole range: every day of a few years that matter (a leap year, the first
-// and the last valid one, the epoch), every month end of many years, and a stride through
-// the rest; each with a different time of day.
-std::vector<double> sample_dates() {
-  std::vector<double> out;
-  int k = 0;
-  auto with_time = [&](double day) {
-    ++k;
-    const oledate::CivilTime t = oledate::to_civil(day);
-    return D(t.year, t.month, t.day, k % 24, (k * 7) % 60, (k * 13) % 60, (k * 101) % 1000);
-  };
-  for (int year : {100, 1899, 1900, 2024, 9999}) {
-    for (double d = D(year, 1, 1); d <= D(year, 12, 31); d += 1) out.push_back(with_time(d));
-  }
-  for (int year = 100; year <= 9999; year += 97) {
-    for (int month = 1; month <= 12; ++month) {
-      const double first = D(year, month, 1);
-      const double last = oledate::add_days(oledate::add_months(first, 1), -1);
-      if (month < 12 || year < 9999) out.push_back(with_time(last));
-      out.push_back(with_time(first));
-    }
-  }
-  for (double d = D(100, 1, 1); d <= D(9999, 12, 31); d += 997) out.push_back(with_time(d));
-  return out;
-}
-
 class LocaleRoundTrip : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(LocaleRoundTrip, EveryNextDateTextReadsBackToTheSameDateAndMinute) {
   ThreadLocale locale(GetParam());
   ASSERT_TRUE(locale.ok()) << "locale " << GetParam() << " is not installed";
-  const std::vector<double> dates = sample_dates();
+  // Every day of a few years that matter: a leap year, the first and the last valid one, and
+  // the epoch.
+  const std::vector<double> dates = sample_dates({100, 1899, 1900, 2024, 9999});
   ASSERT_GT(dates.size(), 3000u);
   for (double d : dates) {
     const std::wstring day = platform::format_short_date(d);

@@ -109,20 +109,6 @@ std::wstring with_four_digit_year(const std::vector<Element>& elements) {
   return out;
 }
 
-std::wstring digits(int value, std::size_t width) {
-  std::wstring s = std::to_wstring(value);
-  if (s.size() < width) s.insert(0, width - s.size(), L'0');
-  return s;
-}
-
-// Monday = 0, as LOCALE_SDAYNAME1 counts.
-int weekday_from_monday(int y, int m, int d) {
-  static constexpr int t[] = {0, 3, 2, 5, 0, 3, 5, 1, 4, 6, 2, 4};
-  if (m < 3) y -= 1;
-  const int sunday_based = (y + y / 4 - y / 100 + y / 400 + t[m - 1] + d) % 7;
-  return (sunday_based + 6) % 7;
-}
-
 // The pattern expanded by hand, for the years GetDateFormatEx will not take.
 std::wstring expand_pattern(const std::vector<Element>& elements, const oledate::CivilTime& t) {
   std::wstring out;
@@ -131,45 +117,37 @@ std::wstring expand_pattern(const std::vector<Element>& elements, const oledate:
       case 0: out += e.text; break;
       case L'd':
         if (e.count <= 2) {
-          out += digits(t.day, e.count);
+          out += padded_digits(t.day, e.count);
         } else {
-          const int wd = weekday_from_monday(t.year, t.month, t.day);
+          // Monday = 0, as LOCALE_SDAYNAME1 counts.
+          const int wd = oledate::weekday_from_monday(t.year, t.month, t.day);
           out += locale_info((e.count == 3 ? LOCALE_SABBREVDAYNAME1 : LOCALE_SDAYNAME1) + wd);
         }
         break;
       case L'M':
         if (e.count <= 2) {
-          out += digits(t.month, e.count);
+          out += padded_digits(t.month, e.count);
         } else {
           out += locale_info((e.count == 3 ? LOCALE_SABBREVMONTHNAME1 : LOCALE_SMONTHNAME1) +
                              static_cast<LCTYPE>(t.month - 1));
         }
         break;
-      case L'y': out += digits(t.year, 4); break;
+      case L'y': out += padded_digits(t.year, 4); break;
       default: break;  // the era (g) of the Gregorian calendar is left out
     }
   }
   return out;
 }
 
-[[noreturn]] void type_mismatch() {
-  throw globals::Failure(globals::kErrTypeMismatch, L"Type mismatch");
-}
-
 // Our own reader of exactly the forms format_short_date and format_general_date write:
 // the expanded pattern with numeric fields, optionally a blank and H<sep>MM[<sep>SS].
 // Asked before VarDateFromStr, and again for what VarDateFromStr cannot read back.
-std::optional<oledate::CivilTime> read_own_form(const std::wstring& text) {
+std::optional<oledate::CivilTime> read_own_form(std::wstring_view text) {
   std::size_t pos = 0;
-  auto number = [&](std::size_t max_digits, std::size_t* count) -> std::optional<int> {
-    int value = 0;
-    std::size_t n = 0;
-    while (n < max_digits && pos < text.size() && text[pos] >= L'0' && text[pos] <= L'9') {
-      value = value * 10 + (text[pos++] - L'0');
-      ++n;
-    }
+  auto number = [&](int max_digits, int* count) -> std::optional<int> {
+    int n = 0;
+    const auto value = read_digits(text, pos, max_digits, n);
     if (count) *count = n;
-    if (n == 0) return std::nullopt;
     return value;
   };
   auto expect = [&](const std::wstring& s) {
@@ -179,7 +157,7 @@ std::optional<oledate::CivilTime> read_own_form(const std::wstring& text) {
   };
   oledate::CivilTime t;
   bool day = false, month = false, year = false;
-  std::size_t count = 0;
+  int count = 0;
   for (const Element& e : split_pattern(short_date_pattern())) {
     if (e.field == 0) {
       if (!expect(e.text)) return std::nullopt;
@@ -224,7 +202,7 @@ std::optional<oledate::CivilTime> read_own_form(const std::wstring& text) {
 }
 
 std::wstring hh_mm(const oledate::CivilTime& t) {
-  return digits(t.hour, 2) + time_separator() + digits(t.minute, 2);
+  return padded_digits(t.hour, 2) + time_separator() + padded_digits(t.minute, 2);
 }
 
 }  // namespace
@@ -239,7 +217,7 @@ std::wstring format_short_date(double date) {
   st.wYear = static_cast<WORD>(t.year);
   st.wMonth = static_cast<WORD>(t.month);
   st.wDay = static_cast<WORD>(t.day);
-  st.wDayOfWeek = static_cast<WORD>((weekday_from_monday(t.year, t.month, t.day) + 1) % 7);
+  st.wDayOfWeek = static_cast<WORD>((oledate::weekday_from_monday(t.year, t.month, t.day) + 1) % 7);
   bool four_digits = true;
   for (const Element& e : elements)
     if (e.field == L'y' && e.count < 3) four_digits = false;
@@ -259,33 +237,21 @@ std::wstring format_general_date(double date) {
   const oledate::CivilTime t = oledate::to_civil(date);
   // The seconds are cut, not rounded: a moment never shows as later than it is.
   if (t.hour == 0 && t.minute == 0 && t.second == 0) return format_short_date(date);
-  return format_short_date(date) + L" " + hh_mm(t) + time_separator() + digits(t.second, 2);
+  return format_short_date(date) + L" " + hh_mm(t) + time_separator() + padded_digits(t.second, 2);
 }
 
-double parse_date(const std::wstring& text) {
-  std::size_t first = 0, last = text.size();
-  while (first < last && (text[first] == L' ' || text[first] == L'\t')) ++first;
-  while (last > first && (text[last - 1] == L' ' || text[last - 1] == L'\t')) --last;
-  const std::wstring trimmed = text.substr(first, last - first);
-  if (trimmed.empty()) type_mismatch();
+namespace {
 
-  // The ISO forms first: Linux writes them, and their meaning depends on no locale.
-  std::optional<oledate::CivilTime> t = read_iso_date(trimmed);
-  if (t) {
-    try {
-      return oledate::from_civil(*t);
-    } catch (const globals::Failure&) {
-      type_mismatch();  // 2026-02-30
-    }
-  }
-  // Then the forms this program writes itself, when they make a real date: for those our
-  // reader answers as VarDateFromStr does, and a run over dates of its own making never
-  // loads oleaut32 and the window, COM and graphics libraries it brings along. Anything
-  // else (names, two-digit years, the day and month that VarDateFromStr swaps when the
-  // month cannot be one) goes to VarDateFromStr, loaded with the first such date.
+// What is no ISO form: first the forms this program writes itself, when they make a real
+// date: for those our reader answers as VarDateFromStr does, and a run over dates of its own
+// making never loads oleaut32 and the window, COM and graphics libraries it brings along.
+// Anything else (names, two-digit years, the day and month that VarDateFromStr swaps when the
+// month cannot be one) goes to VarDateFromStr, loaded with the first such date.
+std::optional<oledate::CivilTime> read_other_forms(std::wstring_view trimmed) {
   if (const auto own = read_own_form(trimmed)) {
     try {
-      return oledate::from_civil(*own);
+      oledate::from_civil(*own);
+      return own;
     } catch (const globals::Failure&) {
       // no real date in the locale's order: VarDateFromStr decides
     }
@@ -294,25 +260,26 @@ double parse_date(const std::wstring& text) {
       system_function<decltype(&VarDateFromStr)>(L"oleaut32.dll", "VarDateFromStr");
   DATE value = 0;
   // mingw declares the text non-const; the function only reads it.
-  std::wstring buffer = trimmed;
+  std::wstring buffer(trimmed);
   if (var_date_from_str &&
       SUCCEEDED(var_date_from_str(buffer.data(), LOCALE_USER_DEFAULT, 0, &value))) {
     // Its answer is a sum of fractions; cut to whole milliseconds it compares exactly with
     // the dates the program computes, and a year outside ours is no date for us.
     try {
-      t = oledate::to_civil(value);
+      return oledate::to_civil(value);
     } catch (const globals::Failure&) {
-      type_mismatch();
+      return std::nullopt;
     }
-  } else {
-    t = read_own_form(trimmed);
   }
-  if (!t) type_mismatch();
-  try {
-    return oledate::from_civil(*t);
-  } catch (const globals::Failure&) {
-    type_mismatch();  // 30 February and its kind
-  }
+  return read_own_form(trimmed);
+}
+
+}  // namespace
+
+double parse_date(const std::wstring& text) {
+  return parse_date_text(
+      without_blanks_around(text, [](wchar_t c) { return c == L' ' || c == L'\t'; }),
+      read_other_forms);
 }
 
 }  // namespace platform

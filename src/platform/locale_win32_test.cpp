@@ -34,28 +34,10 @@ double cut(double d, bool keep_minutes, bool keep_seconds) {
   return oledate::from_civil(t);
 }
 
+// Every day around the year GetDateFormatEx starts to work, of a leap year and of the first
+// and the last valid year.
 std::vector<double> sample_dates() {
-  std::vector<double> out;
-  int k = 0;
-  auto with_time = [&](double day) {
-    ++k;
-    const oledate::CivilTime t = oledate::to_civil(day);
-    return D(t.year, t.month, t.day, k % 24, (k * 7) % 60, (k * 13) % 60, (k * 101) % 1000);
-  };
-  // Every day around the year GetDateFormatEx starts to work, of a leap year and of the
-  // first and the last valid year.
-  for (int year : {100, 1600, 1601, 2024, 9999})
-    for (double d = D(year, 1, 1); d <= D(year, 12, 31); d += 1) out.push_back(with_time(d));
-  for (int year = 100; year <= 9999; year += 97) {
-    for (int month = 1; month <= 12; ++month) {
-      const double first = D(year, month, 1);
-      out.push_back(with_time(first));
-      if (month < 12 || year < 9999)
-        out.push_back(with_time(oledate::add_days(oledate::add_months(first, 1), -1)));
-    }
-  }
-  for (double d = D(100, 1, 1); d <= D(9999, 12, 31); d += 997) out.push_back(with_time(d));
-  return out;
+  return testing_support::sample_dates({100, 1600, 1601, 2024, 9999});
 }
 
 // Every text Get_NextDate can write (short date; short date, blank, short time) and the

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "platform/encoding.h"
-#include "platform/profile.h"
+#include "platform/private_profile.h"
 #include "platform/profile_engine.h"
 #include "platform/profile_text.h"
 #include "support/fixture.h"
@@ -231,24 +231,12 @@ void collect_names(const std::string& bytes, std::set<std::string>& sections,
 
 class ProfileDifferential : public testing_support::TempDirTest {
  protected:
-  std::string file(const std::string& name, const std::string& bytes) {
-    const std::filesystem::path p = dir() / name;
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
-  }
-  static std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
-
   // Asks every question of Windows (reading `windows_path`) and of the engine (reading
   // `engine_bytes`), and reports each answer that differs.
   static void compare(const std::string& what, const std::string& windows_path,
                       const std::string& engine_bytes) {
     std::set<std::string> sections, keys;
-    collect_names(platform::profile_text(read(windows_path)), sections, keys);
+    collect_names(platform::profile_text(read_bytes(windows_path)), sections, keys);
     collect_names(engine_bytes, sections, keys);
     EXPECT_EQ(platform::profile_section_names(windows_path, kNamesBuffer),
               profile_engine::get_section_names(engine_bytes, kNamesBuffer,
@@ -277,7 +265,7 @@ TEST_F(ProfileDifferential, ReadsAsWindowsDoes) {
   for (const auto& c : corpus()) {
     ++index;
     if (*c.wine_difference) continue;  // see the case's reason
-    const std::string path = file("read" + std::to_string(index) + ".ini", c.bytes);
+    const std::string path = write_bytes("read" + std::to_string(index) + ".ini", c.bytes);
     compare(c.name, path, platform::profile_text(c.bytes));
   }
 }
@@ -304,7 +292,7 @@ TEST_F(ProfileDifferential, WritesAsWindowsDoes) {
         {"New section", "DateType", "none"},
         {"New section", "DateType", "once"},
     };
-    const std::string windows_path = file("win" + std::to_string(index) + ".ini", c.bytes);
+    const std::string windows_path = write_bytes("win" + std::to_string(index) + ".ini", c.bytes);
     std::string engine_bytes = c.bytes;
     for (const auto& w : writes) {
       EXPECT_TRUE(platform::profile_write_string(windows_path, w.section, w.key, w.value))
@@ -314,11 +302,13 @@ TEST_F(ProfileDifferential, WritesAsWindowsDoes) {
       engine_bytes = *changed;
     }
     // A file saved as UTF-16 stays UTF-16, with Windows and with the engine.
-    EXPECT_EQ(platform::is_utf16le(read(windows_path)), platform::is_utf16le(c.bytes)) << c.name;
+    EXPECT_EQ(platform::is_utf16le(read_bytes(windows_path)), platform::is_utf16le(c.bytes))
+        << c.name;
     EXPECT_EQ(platform::is_utf16le(engine_bytes), platform::is_utf16le(c.bytes)) << c.name;
     compare(std::string(c.name) + " (Windows rewrote)", windows_path, platform::profile_text(engine_bytes));
     // The engine's file must also read the same to Windows itself.
-    const std::string engine_path = file("eng" + std::to_string(index) + ".ini", engine_bytes);
+    const std::string engine_path =
+        write_bytes("eng" + std::to_string(index) + ".ini", engine_bytes);
     compare(std::string(c.name) + " (engine wrote)", engine_path, platform::profile_text(engine_bytes));
   }
 }

@@ -112,7 +112,9 @@ std::string get_string_as_written(const Document& doc, const std::string& sectio
                                   const std::string& key, std::size_t buffer_size,
                                   CharacterPrefix prefix = byte_prefix);
 
-// The same questions on bytes that are parsed for this one answer.
+// The same questions on bytes that are parsed for this one answer. The program keeps a
+// Document and asks it; these are for the tests and the fuzz targets, which ask one question
+// of many small files.
 std::optional<std::string> find_value(const std::string& file, const std::string& section,
                                       const std::string& key);
 std::optional<std::string> find_value_as_written(const std::string& file,

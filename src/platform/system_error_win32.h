@@ -22,14 +22,22 @@ inline std::wstring system_message(DWORD error) {
   return message;
 }
 
+// The errors that say no file is there: the file, its folder, a name no file can have, or a
+// network path that leads nowhere.
 inline bool is_not_found(DWORD error) {
-  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+  return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+         error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH;
 }
 
-// Throws the failure for error: 53 (file not found) for a missing file or path, else 5.
-[[noreturn]] inline void fail_with_system_error(DWORD error) {
-  throw globals::Failure(is_not_found(error) ? globals::kErrFileNotFound : globals::kErrInvalidCall,
-                         system_message(error));
+// Throws the failure for error: 53 (file not found) when no file is there, with
+// not_found_text when given and the system's wording otherwise; else 5 with the system's
+// wording.
+[[noreturn]] inline void fail_with_system_error(DWORD error,
+                                                const wchar_t* not_found_text = nullptr) {
+  if (is_not_found(error))
+    throw globals::Failure(globals::kErrFileNotFound,
+                           not_found_text ? not_found_text : system_message(error));
+  throw globals::Failure(globals::kErrInvalidCall, system_message(error));
 }
 
 }  // namespace platform

@@ -4,10 +4,10 @@
 
 #include "base/box.h"
 #include "dialogs/prompt_loop.h"
-#include "helpers/files.h"
+#include "helpers/file_tools.h"
 #include "platform/dialog.h"
 #include "platform/encoding.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "platform/output.h"
 #include "platform/program.h"
 #include "report/report.h"

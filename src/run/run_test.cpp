@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "base/box.h"
-#include "helpers/files.h"
+#include "helpers/file_tools.h"
 #include "platform/program.h"
 #include "support/dates.h"
 #include "support/fakes.h"

@@ -7,7 +7,7 @@
 #include "platform/locale.h"
 #include "report/report.h"
 #include "settings/keys.h"
-#include "settings/profile.h"
+#include "settings/profile_wrappers.h"
 #include "settings/texts.h"
 
 namespace scheduling {

@@ -1,11 +1,12 @@
 #include "scheduling/prerequisites.h"
 
 #include "base/box.h"
-#include "helpers/files.h"
+#include "helpers/file_tools.h"
+#include "platform/file_system.h"
 #include "platform/program.h"
 #include "report/report.h"
 #include "settings/keys.h"
-#include "settings/profile.h"
+#include "settings/profile_wrappers.h"
 
 namespace app_code {
 
@@ -64,7 +65,7 @@ std::wstring Get_ReferenceFile(const std::wstring& path, const std::wstring& sec
     findings.tell(report::Problem::reference_not_found, section, ref,
                   {section + L": the ReferenceFile " + ref + L" could not be found !" + kCrLf +
                        kCrLf + L"Searched paths beneath the public ones:" + kCrLf + L"- " +
-                       tools::CurrentDirectory() + kCrLf + L"- " + platform::program_directory(),
+                       platform::current_directory() + kCrLf + L"- " + platform::program_directory(),
                    globals::kStyleError, L"Get_ReferenceFile"});
   });
 }

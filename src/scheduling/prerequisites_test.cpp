@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "base/box.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "platform/program.h"
 #include "support/fakes.h"
 #include "support/fixture.h"

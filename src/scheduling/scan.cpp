@@ -6,7 +6,7 @@
 #include "scheduling/dates.h"
 #include "scheduling/prerequisites.h"
 #include "settings/keys.h"
-#include "settings/profile.h"
+#include "settings/profile_wrappers.h"
 
 namespace app_code {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "settings/keys.h"
-#include "settings/profile.h"
+#include "settings/profile_wrappers.h"
 
 namespace settings {
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "helpers/files.h"
+#include "helpers/file_tools.h"
 #include "platform/clock.h"
 #include "platform/locale.h"
 #include "scheduling/dates.h"
 #include "scheduling/prerequisites.h"
 #include "scheduling/scan.h"
 #include "settings/keys.h"
-#include "settings/profile.h"
+#include "settings/profile_wrappers.h"
 #include "settings/texts.h"
 
 namespace tasks {

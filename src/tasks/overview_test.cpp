@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "scheduling/scan.h"
-#include "settings/profile.h"
+#include "settings/profile_wrappers.h"
 #include "support/dates.h"
 #include "support/fakes.h"
 #include "support/fixture.h"

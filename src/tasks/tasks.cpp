@@ -9,7 +9,7 @@
 #include "platform/program.h"
 #include "platform/shell.h"
 #include "platform/view_window.h"
-#include "helpers/files.h"
+#include "helpers/file_tools.h"
 #include "base/failure.h"
 #include "run/run.h"
 #include "tasks/overview.h"

@@ -26,6 +26,7 @@ import sys
 import tempfile
 import time
 
+from face import Box, Face, RunResult
 from harness import start_xvfb
 
 TIMEOUT = 20
@@ -33,21 +34,6 @@ RULE = "---------------------------"
 FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
 TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xclip", "dbus-daemon", "setpriv")
 PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "desktop_probe.py")
-
-
-class Box:
-    def __init__(self, title, text, icon, buttons, beeped, copy=None, window=None):
-        self.title, self.text, self.icon, self.buttons, self.beeped = title, text, icon, buttons, beeped
-        self.copy = copy  # the box's Ctrl+C text as it arrived on the clipboard
-        self.window = window  # what the window manager was told: see DesktopFace._window_facts
-
-    def __repr__(self):
-        return f"Box({self.title!r}, {self.icon!r}, {self.buttons!r}, {self.text!r}, beeped={self.beeped})"
-
-
-class RunResult:
-    def __init__(self, boxes, exit_code, output):
-        self.boxes, self.exit_code, self.output = boxes, exit_code, output
 
 
 def parse_copy(copy):
@@ -122,7 +108,7 @@ class _Bus:
             stream.close()
 
 
-class DesktopFace:
+class DesktopFace(Face):
     name = "desktop"
 
     def __init__(self):
@@ -181,17 +167,9 @@ class DesktopFace:
             self._xvfb = None
         shutil.rmtree(self._home, ignore_errors=True)
 
-    def install(self, program_dir):
-        shutil.copy2(self.exe, os.path.join(program_dir, "morvalen"))
+    def install(self, program_dir, exe_name="morvalen"):
+        shutil.copy2(self.exe, os.path.join(program_dir, exe_name))
         shutil.copy2(self.module, os.path.join(program_dir, "morvalen-gtk.so"))
-
-    @staticmethod
-    def format_date(value, with_time=False):
-        """The Linux build's date: ISO 8601, with the time for hour tasks."""
-        text = value.strftime("%Y-%m-%d")
-        if with_time:
-            text += value.strftime(" %H:%M")
-        return text
 
     def desktop_env(self):
         """The environment of another program on this round's desktop (display, session bus)."""
@@ -223,13 +201,14 @@ class DesktopFace:
     def _windows(self, pid):
         return set(self._x("search", "--onlyvisible", "--pid", str(pid), check=False).split())
 
-    def run(self, program_dir, answers, args=(), clock=None, env=None, user=None, cwd=None):
+    def run(self, program_dir, answers, args=(), clock=None, env=None, user=None, cwd=None,
+            exe_name="morvalen"):
         bus = self._bus(user)
         full_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": cwd or program_dir,
                     "LC_ALL": "C.UTF-8", "DISPLAY": self.display,
                     "DBUS_SESSION_BUS_ADDRESS": bus.address}
         full_env.update(env or {})
-        cmd = [os.path.join(program_dir, "morvalen"), *args]
+        cmd = [os.path.join(program_dir, exe_name), *args]
         if clock is not None:
             # Set after the change of user: the clock library shares its state with the
             # processes it starts, and a program of another user could not open it.

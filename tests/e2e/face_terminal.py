@@ -6,6 +6,7 @@ import re
 import shutil
 
 import harness
+from face import Box, Face, RunResult
 
 EXE = os.environ.get("MORVALEN_EXE", "")
 # The line typed for each answer token; "close" is the end of input.
@@ -27,29 +28,13 @@ def fake_clock_env(clock):
             "FAKETIME_DONT_FAKE_MONOTONIC": "1", "NO_FAKE_STAT": "1"}
 
 
-def linux_date(value, with_time=False, locale=None):
-    """How the Linux build writes a date: ISO 8601 in every locale, hour tasks with the time."""
-    return value.strftime("%Y-%m-%d %H:%M" if with_time else "%Y-%m-%d")
+def terminal_box(raw_box):
+    """A box as the terminal printed it (harness.PrintedBox), in the faces' common form."""
+    return Box(raw_box.title, raw_box.prompt, raw_box.icon,
+               tuple(raw_box.buttons.strip("[]").split("/")), raw_box.beeped)
 
 
-class Box:
-    def __init__(self, raw_box):
-        self.title = raw_box.title
-        self.text = raw_box.prompt
-        self.icon = raw_box.icon
-        self.buttons = tuple(raw_box.buttons.strip("[]").split("/"))
-        self.beeped = raw_box.beeped
-
-    def __repr__(self):
-        return f"Box({self.title!r}, {self.text!r}, {self.icon!r}, {self.buttons!r}, {self.beeped!r})"
-
-
-class RunResult:
-    def __init__(self, boxes, exit_code, output):
-        self.boxes, self.exit_code, self.output = boxes, exit_code, output
-
-
-class TerminalFace:
+class TerminalFace(Face):
     name = "terminal"
     screenshot_dir = None
 
@@ -60,20 +45,8 @@ class TerminalFace:
             return False, "libfaketime is not installed"
         return True, ""
 
-    def start_round(self):
-        pass
-
-    def end_round(self):
-        pass
-
     def install(self, program_dir, exe_name="morvalen"):
         shutil.copy2(EXE, os.path.join(program_dir, exe_name))
-
-    def format_date(self, value, with_time=False, locale=None):
-        return linux_date(value, with_time, locale)
-
-    def format_path(self, path):
-        return path
 
     def run(self, program_dir, answers, args=(), clock=None, env=None, user=None, cwd=None,
             exe_name="morvalen"):
@@ -98,7 +71,7 @@ class TerminalFace:
                 self._dismissed(session, session.drain())
                 break
             session.answer(LINES[token])
-        return RunResult([Box(b) for b in session.boxes], session.exit_code, session.output)
+        return RunResult([terminal_box(b) for b in session.boxes], session.exit_code, session.output)
 
     @staticmethod
     def _dismissed(session, rest):
@@ -108,4 +81,4 @@ class TerminalFace:
         if pieces[-1].strip():
             raise AssertionError(f"output after the last box: {pieces[-1]!r}")
         for text, marker in zip(pieces[0::2], pieces[1::2]):
-            session.boxes.append(harness.Box((text + marker).lstrip("\n")))
+            session.boxes.append(harness.PrintedBox((text + marker).lstrip("\n")))

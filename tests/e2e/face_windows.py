@@ -18,6 +18,7 @@ import subprocess
 import tempfile
 import time
 
+from face import Box, Face, RunResult
 from face_terminal import fake_clock_env, faketime_library
 from harness import as_user, start_xvfb
 
@@ -31,22 +32,11 @@ KEYS = {"escape": "Escape", "enter": "Return", "close": "alt+F4"}
 BUTTON_INDEX = {3: {"yes": 0, "no": 1, "cancel": 2}, 2: {"yes": 0, "no": 1}, 1: {"ok": 0}}
 
 
-class Box:
-    def __init__(self, raw):
-        self.raw = raw
-        self.title = raw["title"].replace("\r\n", "\n")
-        self.text = (raw["text"] or "").replace("\r\n", "\n")
-        self.icon = raw["icon"]
-        self.buttons = tuple(b["text"].replace("&", "") for b in raw["buttons"])
-        self.beeped = None  # a beep under Wine leaves no trace to read
-
-    def __repr__(self):
-        return f"Box({self.title!r}, {self.text!r}, {self.icon!r}, {self.buttons!r})"
-
-
-class RunResult:
-    def __init__(self, boxes, exit_code):
-        self.boxes, self.exit_code = boxes, exit_code
+def windows_box(raw):
+    """A message box as the reader reported it, in the faces' common form. A beep under Wine
+    leaves no trace to read."""
+    return Box(raw["title"].replace("\r\n", "\n"), (raw["text"] or "").replace("\r\n", "\n"),
+               raw["icon"], tuple(b["text"].replace("&", "") for b in raw["buttons"]), None)
 
 
 class Prefix:
@@ -137,7 +127,7 @@ def xdotool(display, *args):
                    env=dict(os.environ, DISPLAY=display))
 
 
-class WindowsFace:
+class WindowsFace(Face):
     name = "windows"
 
     def __init__(self):
@@ -257,7 +247,7 @@ class WindowsFace:
                 if box is None and reply["alive"] and time.monotonic() - answered_at > IGNORED_AFTER:
                     box = last  # the answer was ignored: the same box is still asking
                 if box is not None:
-                    boxes.append(Box(box))
+                    boxes.append(windows_box(box))
                     self._screenshot(box)
                     if not answers:
                         raise AssertionError(f"unexpected box {boxes[-1]!r}; boxes so far {boxes[:-1]!r}")

@@ -55,7 +55,9 @@ def start_xvfb(screen, extra=(), **popen):
     return xvfb, ":" + number.decode().strip()
 
 
-class Box:
+class PrintedBox:
+    """A box as the terminal printed it; buttons is its answer line ("[Yes/No]")."""
+
     def __init__(self, raw):
         self.beeped = raw.startswith("\a")
         raw = raw.lstrip("\a")
@@ -73,7 +75,7 @@ class Box:
         self.prompt = prompt[:-1] if prompt.endswith("\n") else prompt
 
     def __repr__(self):
-        return f"Box({self.title!r}, {self.icon!r}, {self.buttons!r}, {self.prompt!r})"
+        return f"PrintedBox({self.title!r}, {self.icon!r}, {self.buttons!r}, {self.prompt!r})"
 
 
 class Session:
@@ -116,7 +118,7 @@ class Session:
         deadline = time.monotonic() + TIMEOUT
         while True:
             if self._buffer.endswith(ANSWER_LINES):
-                box = Box(self._buffer.lstrip("\n"))
+                box = PrintedBox(self._buffer.lstrip("\n"))
                 self.output += self._buffer
                 self._buffer = ""
                 self.boxes.append(box)

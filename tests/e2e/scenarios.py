@@ -22,6 +22,8 @@ import datetime
 import os
 import time
 
+from face import Box
+
 CLOCK = datetime.datetime(2026, 5, 13, 10, 0, 0)
 GERMAN = "de_DE.UTF-8"
 
@@ -36,15 +38,6 @@ NO_END_OF_INPUT = ("a window has no end of input; its close button dismisses one
 # Wine's WritePrivateProfileString writes the whole file back in its own layout.
 WINE_REWRITES = ("Wine's WritePrivateProfileString writes the whole file back in its own layout: "
                  "CR LF line ends, no blank lines, no blanks around '='")
-
-
-@dataclasses.dataclass(frozen=True)
-class Box:
-    title: str
-    text: str
-    icon: object  # "error" | "question" | "warning" | "information" | None
-    buttons: tuple
-    beeped: object = False  # None: not checked
 
 
 @dataclasses.dataclass(frozen=True)

@@ -63,7 +63,7 @@ class PerUserInstallTest(unittest.TestCase):
         expected = ["morvalen", "morvalen-autostart", "morvalen-tasks", "morvalen.ini",
                     "morvalen.sample.ini"]
         if os.environ.get("MORVALEN_GTK_MODULE"):
-            expected.append("morvalen-gtk.so")
+            expected += ["morvalen-gtk.so", "morvalen-tasks-gtk.so"]
         self.assertEqual(sorted(os.listdir(self.prefix)), sorted(expected))
         ini = os.path.join(self.prefix, "morvalen.ini")
         with open(ini, "wb") as f:

@@ -1,5 +1,6 @@
 """Plays the scenario table through every face: TerminalScenarios, DesktopScenarios and
-WindowsScenarios. One test per scenario; ctest runs one class per face.
+WindowsScenarios. One test per scenario; ctest runs one class per face. What a face must do
+is face.py.
 
 A face that cannot run here is skipped with its reason, except in CI (CI=true), where that
 is a failure, so that nothing is silently left out.
@@ -9,7 +10,6 @@ import atexit
 import calendar
 import datetime
 import functools
-import inspect
 import os
 import shutil
 import sys
@@ -29,10 +29,6 @@ class Token(str):
         token = super().__new__(cls, text)
         token.before = before
         return token
-
-
-def accepts(function, keyword):
-    return keyword in inspect.signature(function).parameters
 
 
 def add_months(day, months):
@@ -87,22 +83,13 @@ class Values(dict):
         super().__init__()
         self.face, self.scenario = face, scenario
         self.now = scenario.clock or datetime.datetime.now()
-        if not hasattr(face, "format_path"):
-            face.format_path = lambda path: path  # the Linux faces show paths as they are
         self.update(dir=Place(face, program_dir), cwd=Place(face, cwd),
                     ini=Place(face, os.path.join(program_dir, "morvalen.ini")),
                     command=Commands(self, "windows" if face.name == "windows" else "posix"),
                     plain_exec=PlainExec())
 
     def date(self, value, with_time=False):
-        locale = self.scenario.locale
-        if locale is None:
-            return self.face.format_date(value, with_time)
-        if accepts(self.face.format_date, "locale"):
-            return self.face.format_date(value, with_time, locale=locale)
-        # A face of the Linux build without its own locale forms writes the terminal's.
-        import face_terminal
-        return face_terminal.linux_date(value, with_time, locale)
+        return self.face.format_date(value, with_time, locale=self.scenario.locale)
 
     def __missing__(self, key):
         unit, sign, count = key.partition("+") if "+" in key else key.partition("-")
@@ -149,23 +136,6 @@ def wait_for_start(path, text, timeout=10):
     return wait
 
 
-def install(face, program_dir, exe_name):
-    """Installs the program, under exe_name when given; returns the run's extra arguments."""
-    if not exe_name:
-        face.install(program_dir)
-        return {}
-    if accepts(face.install, "exe_name") and accepts(face.run, "exe_name"):
-        face.install(program_dir, exe_name=exe_name)
-        return {"exe_name": exe_name}
-    # A face of the Linux build that installs "morvalen" only: the program is named after
-    # its real file, behind any symbolic link, so the link keeps the face's own start working.
-    face.install(program_dir)
-    plain = os.path.join(program_dir, "morvalen")
-    os.rename(plain, os.path.join(program_dir, exe_name))
-    os.symlink(exe_name, plain)
-    return {}
-
-
 class ScenarioCase(unittest.TestCase):
     face_class = None
     face = None
@@ -198,7 +168,8 @@ class ScenarioCase(unittest.TestCase):
         self.addCleanup(shutil.rmtree, cwd, True)
         for d in (program_dir, cwd):
             os.chmod(d, 0o755)
-        name_kw = install(face, program_dir, s.exe_name)
+        exe_name = s.exe_name or "morvalen"
+        face.install(program_dir, exe_name)
         values = Values(face, s, program_dir, cwd)
         ini = os.path.join(program_dir, "morvalen.ini")
         written = None
@@ -215,16 +186,15 @@ class ScenarioCase(unittest.TestCase):
                 continue
             answers.append(Token(a, before))
             before = None
-        if hasattr(face, "label"):
-            face.label = s.name
+        face.label = s.name
         env = {"LC_ALL": s.locale} if s.locale else {}
-        run = dict(clock=s.clock, env=env, user=s.user, cwd=cwd, **name_kw)
+        run = dict(clock=s.clock, env=env, user=s.user, cwd=cwd, exe_name=exe_name)
         result = face.run(program_dir, answers, args=s.args, **run)
 
         expected = expected_boxes(s.boxes, values)
         self.assertEqual(shown_boxes(result, expected), expected)
         self.assertEqual(result.exit_code, 0)
-        if not s.boxes and getattr(result, "output", None) is not None:
+        if not s.boxes and result.output is not None:
             self.assertEqual(result.output, "")  # a silent run prints nothing at all
         if s.after is None:
             self.assertFalse(os.path.exists(ini))

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "platform/files.h"
+#include "platform/file_system.h"
 
 namespace testing_support {
 

@@ -1,12 +1,19 @@
 // Date texts for settings files in tests, in the forms the running locale writes and reads.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
 // A date from its calendar fields.
 double D(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms = 0);
+
+// Dates across the whole range: every day of whole_years, the first and the last day of
+// every month of many years, and a stride through the rest; each with a different time of
+// day (hours, minutes, seconds and milliseconds).
+std::vector<double> sample_dates(std::initializer_list<int> whole_years);
 
 // A wide text for failure messages: ASCII as is, everything else as \uXXXX.
 std::string narrow(const std::wstring& w);

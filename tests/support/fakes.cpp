@@ -35,7 +35,7 @@ State& state() {
   return s;
 }
 
-bool is_question(int style) { return (style & 0x0F) == 3 || (style & 0x0F) == 4; }
+bool is_question(int style) { return (style & globals::kButtonSetMask) == 3 || (style & globals::kButtonSetMask) == 4; }
 
 }  // namespace
 
@@ -82,7 +82,7 @@ int show_message_box(const std::wstring& prompt, int style,
     answer = s.answers[s.next_answer++];
     if (question) {
       EXPECT_NE(answer, globals::kIdOk) << "OK given to a question box";
-      if ((style & 0x0F) == 4) {
+      if ((style & globals::kButtonSetMask) == 4) {
         EXPECT_NE(answer, globals::kIdCancel) << "no Cancel on Yes/No";
       }
     } else {

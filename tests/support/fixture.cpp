@@ -44,6 +44,20 @@ std::string TempDirTest::read_file(const std::wstring& p) {
   return s.str();
 }
 
+std::string TempDirTest::write_bytes(const std::string& name, const std::string& bytes) const {
+  const std::filesystem::path p = dir_ / name;
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream(p, std::ios::binary) << bytes;
+  return p.string();
+}
+
+std::string TempDirTest::read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
 std::filesystem::path sample_settings_path() {
   std::string p = MORVALEN_SAMPLE_INI;
 #ifdef _WIN32

@@ -26,6 +26,10 @@ class TempDirTest : public ::testing::Test {
   // Writes a file byte for byte and returns its path; reads one back byte for byte.
   std::wstring write_file(const std::wstring& name, const std::string& bytes) const;
   static std::string read_file(const std::wstring& path);
+  // The same with the name and the path as 8-bit texts, as the private-profile functions
+  // take them; the folders on the way to the file are made.
+  std::string write_bytes(const std::string& name, const std::string& bytes) const;
+  static std::string read_bytes(const std::string& path);
 
   // The settings path inside the folder ("morvalen.ini"), written with the given content.
   std::wstring write_ini(const std::string& content) const { return write_file(L"morvalen.ini", content); }

@@ -1,4 +1,4 @@
-#include "settings/profile.h"
+#include "settings/profile_wrappers.h"
 
 #include <gtest/gtest.h>
 

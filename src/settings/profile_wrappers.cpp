@@ -1,9 +1,10 @@
-#include "settings/profile.h"
+#include "settings/profile_wrappers.h"
 
 #include <limits>
 
+#include "platform/ascii.h"
 #include "platform/encoding.h"
-#include "platform/profile.h"
+#include "platform/private_profile.h"
 #include "report/report.h"
 
 namespace api {
@@ -26,8 +27,7 @@ const std::string& system_path(const std::wstring& path) {
   if (!kept.ascii || path != kept.wide) {
     kept.bytes = to_system(path);
     kept.wide = path;
-    kept.ascii = true;
-    for (const wchar_t c : path) kept.ascii = kept.ascii && c >= 0 && c < 0x80;
+    kept.ascii = platform::ascii::is_plain(path);
   }
   return kept.bytes;
 }

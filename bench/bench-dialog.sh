@@ -2,7 +2,7 @@
 # How fast Morvalen's first desktop dialog comes up, and that a run with nothing due stays
 # as cheap as before. Not a test: it prints figures and judges nothing.
 #
-#   bash scripts/bench-dialog.sh [RUNS]        (default 30 pairs)
+#   bash bench/bench-dialog.sh [RUNS]        (default 30 pairs)
 #
 # Under a private Xvfb server (and a session bus, as on a desktop), in pairs A B A B ...:
 #   1. start to dialog mapped: Morvalen with one due task, against bench/gtk-message.c, the
@@ -43,47 +43,12 @@ trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 read -r -t 10 number <"$work/display"
 export DISPLAY=":$number"
 
-cat >"$work/pairs.py" <<'EOF'
-import statistics, subprocess, sys, time
-
-runs, work = int(sys.argv[1]), sys.argv[2]
-
-def mapped(cmd):
-    out = subprocess.run([f"{work}/wait-mapped", *cmd], capture_output=True, text=True)
-    if out.returncode:
-        raise SystemExit(f"wait-mapped {cmd[0]}: {out.stderr.strip()}")
-    return float(out.stdout)
-
-def whole(cmd):
-    start = time.perf_counter()
-    subprocess.run(cmd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, check=True)
-    return (time.perf_counter() - start) * 1e3
-
-def pairs(title, a_name, a, b_name, b, measure):
-    measure(a), measure(b)  # warm-up: caches, the accessibility bus
-    a_times, b_times, ratios = [], [], []
-    for _ in range(runs):
-        ta, tb = measure(a), measure(b)
-        a_times.append(ta), b_times.append(tb), ratios.append(ta / tb)
-    def row(name, values):
-        return f"  {name:<28} median {statistics.median(values):8.2f}   min {min(values):8.2f}   max {max(values):8.2f}"
-    print(f"{title} ({runs} pairs, ms)")
-    print(row(a_name, a_times))
-    print(row(b_name, b_times))
-    print(f"  {'ratio A/B, pair by pair':<28} median {statistics.median(ratios):8.3f}   min {min(ratios):8.3f}   max {max(ratios):8.3f}")
-
-pairs("start to dialog mapped", "A morvalen, one due task", [f"{work}/due/morvalen"],
-      "B minimal GTK 3 dialog", [f"{work}/gtk-message"], mapped)
-pairs("silent run, start to end", "A this build", [f"{work}/silent/morvalen"],
-      "B baseline build", [f"{work}/base/morvalen"], whole)
-EOF
-
 echo "== measuring on $DISPLAY"
 if command -v dbus-run-session >/dev/null; then
   # The bus and the accessibility services it starts get no display (they would outlive
   # it and complain), and what they say about their start is left out.
-  env -u DISPLAY dbus-run-session -- env DISPLAY="$DISPLAY" python3 "$work/pairs.py" "$runs" "$work" \
-    2> >(grep -v -e "^dbus-daemon" -e "^SpiRegistry" >&2)
+  env -u DISPLAY dbus-run-session -- env DISPLAY="$DISPLAY" \
+    python3 bench/dialog_pairs.py "$runs" "$work" 2> >(grep -v -e "^dbus-daemon" -e "^SpiRegistry" >&2)
 else
-  python3 "$work/pairs.py" "$runs" "$work"
+  python3 bench/dialog_pairs.py "$runs" "$work"
 fi

@@ -1,5 +1,5 @@
 // Linux file-system facts through stat and getcwd.
-#include "platform/files.h"
+#include "platform/file_system.h"
 
 #include <errno.h>
 #include <string.h>

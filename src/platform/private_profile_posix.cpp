@@ -33,7 +33,7 @@
 // before it was read is not trusted on its times alone: each call reads such a file again
 // and only skips the parse when the bytes are the same. A UTF-16 file's text depends on the
 // locale's character set too, so its copy is kept for that character set only.
-#include "platform/profile.h"
+#include "platform/private_profile.h"
 
 #include <dirent.h>
 #include <fcntl.h>

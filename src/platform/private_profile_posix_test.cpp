@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "platform/encoding.h"
-#include "platform/profile.h"
+#include "platform/private_profile.h"
 #include "platform/profile_engine.h"
 #include "platform/profile_text.h"
 #include "support/fixture.h"
@@ -36,18 +36,6 @@ using namespace std::string_literals;
 
 class ProfilePosix : public testing_support::TempDirTest {
  protected:
-  std::string put(const std::string& name, const std::string& bytes) const {
-    const fs::path p = dir() / name;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << bytes;
-    return p.string();
-  }
-  static std::string get(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-  }
   static mode_t mode_of(const std::string& path) {
     struct stat st {};
     EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
@@ -63,7 +51,7 @@ class ProfilePosix : public testing_support::TempDirTest {
 
 TEST_F(ProfilePosix, ValueCutNeverSplitsACharacter) {
   const std::string e_acute = "\xC3\xA9";
-  const std::string path = put("morvalen.ini", "[S]\nascii=" + std::string(200, 'a') +
+  const std::string path = write_bytes("morvalen.ini", "[S]\nascii=" + std::string(200, 'a') +
                                                    "\nsplit=" + std::string(148, 'b') + e_acute +
                                                    "zz\nfits=" + std::string(147, 'c') +
                                                    e_acute + "zz\n");
@@ -80,7 +68,8 @@ TEST_F(ProfilePosix, SectionListCutAt2000) {
     file += "[Task " + std::to_string(i) + "]\nDateType=day\n";
     list += "Task " + std::to_string(i) + '\0';
   }
-  EXPECT_EQ(platform::profile_section_names(put("ascii.ini", file), 2000), list.substr(0, 1998));
+  EXPECT_EQ(platform::profile_section_names(write_bytes("ascii.ini", file), 2000),
+            list.substr(0, 1998));
 
   // Names of 19 bytes each (with their NUL): byte 1998 is the second half of an ü.
   const std::string name = "\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC";
@@ -90,7 +79,8 @@ TEST_F(ProfilePosix, SectionListCutAt2000) {
     file += "[" + name + "]\n";
     list += name + '\0';
   }
-  EXPECT_EQ(platform::profile_section_names(put("umlaut.ini", file), 2000), list.substr(0, 1997));
+  EXPECT_EQ(platform::profile_section_names(write_bytes("umlaut.ini", file), 2000),
+            list.substr(0, 1997));
 }
 
 TEST_F(ProfilePosix, MissingFileReadsAsEmpty) {
@@ -107,7 +97,7 @@ TEST_F(ProfilePosix, WriteCreatesMissingFile) {
   const mode_t mask = ::umask(022);
   ::umask(mask);
   ASSERT_TRUE(platform::profile_write_string(path, "Backup", "DateRemind", "01.02.2026"));
-  EXPECT_EQ(get(path), "[Backup]\nDateRemind=01.02.2026\n");
+  EXPECT_EQ(read_bytes(path), "[Backup]\nDateRemind=01.02.2026\n");
   EXPECT_EQ(mode_of(path), 0666 & ~mask);
   EXPECT_EQ(entries(dir()), 1u);
 }
@@ -115,10 +105,10 @@ TEST_F(ProfilePosix, WriteCreatesMissingFile) {
 TEST_F(ProfilePosix, ReplaceKeepsPermissionsAndTheRestOfTheFile) {
   const std::string before =
       "; my tasks\r\n[Backup]\r\nDateType = day\r\nDateRemind = 01.01.2026 \r\n\r\n[Other]\r\nx=1";
-  const std::string path = put("morvalen.ini", before);
+  const std::string path = write_bytes("morvalen.ini", before);
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
   ASSERT_TRUE(platform::profile_write_string(path, "backup", "dateremind", "08.01.2026"));
-  EXPECT_EQ(get(path),
+  EXPECT_EQ(read_bytes(path),
             "; my tasks\r\n[Backup]\r\nDateType = day\r\nDateRemind = 08.01.2026 \r\n\r\n"
             "[Other]\r\nx=1");
   EXPECT_EQ(mode_of(path), 0640u);
@@ -126,12 +116,12 @@ TEST_F(ProfilePosix, ReplaceKeepsPermissionsAndTheRestOfTheFile) {
 }
 
 TEST_F(ProfilePosix, WriteThroughSymbolicLinkKeepsTheLink) {
-  const std::string target = put("real/settings.ini", "[S]\nk=old\n");
+  const std::string target = write_bytes("real/settings.ini", "[S]\nk=old\n");
   const std::string link = (dir() / "morvalen.ini").string();
   ASSERT_EQ(::symlink("real/settings.ini", link.c_str()), 0);
   ASSERT_TRUE(platform::profile_write_string(link, "S", "k", "new"));
   EXPECT_TRUE(fs::is_symlink(link));
-  EXPECT_EQ(get(target), "[S]\nk=new\n");
+  EXPECT_EQ(read_bytes(target), "[S]\nk=new\n");
   EXPECT_EQ(platform::profile_string(link, "S", "k", "", 150), "new");
 }
 
@@ -139,10 +129,10 @@ TEST_F(ProfilePosix, RefusedWritesLeaveTheFileUnchanged) {
   const std::string before = "[S]\nk=old\n";
 
   // A file without write permission is read-only, for root as well.
-  const std::string locked = put("locked.ini", before);
+  const std::string locked = write_bytes("locked.ini", before);
   ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
   EXPECT_FALSE(platform::profile_write_string(locked, "S", "k", "new"));
-  EXPECT_EQ(get(locked), before);
+  EXPECT_EQ(read_bytes(locked), before);
   EXPECT_EQ(mode_of(locked), 0444u);
 
   // A folder without write permission takes no new settings file.
@@ -153,11 +143,11 @@ TEST_F(ProfilePosix, RefusedWritesLeaveTheFileUnchanged) {
   ::chmod((dir() / "ro").c_str(), 0755);
 
   // Nor does a read-only file in such a folder change.
-  const std::string locked_in_locked_folder = put("ro2/morvalen.ini", before);
+  const std::string locked_in_locked_folder = write_bytes("ro2/morvalen.ini", before);
   ASSERT_EQ(::chmod(locked_in_locked_folder.c_str(), 0444), 0);
   ASSERT_EQ(::chmod((dir() / "ro2").c_str(), 0555), 0);
   EXPECT_FALSE(platform::profile_write_string(locked_in_locked_folder, "S", "k", "new"));
-  EXPECT_EQ(get(locked_in_locked_folder), before);
+  EXPECT_EQ(read_bytes(locked_in_locked_folder), before);
   ::chmod((dir() / "ro2").c_str(), 0755);
 
   EXPECT_FALSE(platform::profile_write_string((dir() / "missing/x.ini").string(), "S", "k", "v"));
@@ -180,14 +170,15 @@ FileId id_of(const std::string& path) {
 TEST_F(ProfilePosix, WritesInPlaceWhereTheFolderTakesNoNewFile) {
   // A settings file the user may write in a folder the user may not (mode 0555).
   const std::string before = "; mine\r\n[S]\r\nk = a much longer old value \r\n[T]\r\nx=1";
-  const std::string path = put("install/morvalen.ini", before);
+  const std::string path = write_bytes("install/morvalen.ini", before);
   ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
   const FileId id = id_of(path);
   ASSERT_EQ(::chmod((dir() / "install").c_str(), 0555), 0);
   EXPECT_TRUE(platform::profile_write_string(path, "S", "k", "new"));
-  EXPECT_EQ(get(path), "; mine\r\n[S]\r\nk = new \r\n[T]\r\nx=1");  // the rest cut off
+  EXPECT_EQ(read_bytes(path), "; mine\r\n[S]\r\nk = new \r\n[T]\r\nx=1");  // the rest cut off
   ASSERT_TRUE(platform::profile_write_string(path, "T", "DateRemind", "2026-05-14 17:20"));
-  EXPECT_EQ(get(path), "; mine\r\n[S]\r\nk = new \r\n[T]\r\nx=1\r\nDateRemind=2026-05-14 17:20");
+  EXPECT_EQ(read_bytes(path),
+            "; mine\r\n[S]\r\nk = new \r\n[T]\r\nx=1\r\nDateRemind=2026-05-14 17:20");
   EXPECT_EQ(id_of(path), id);
   EXPECT_EQ(mode_of(path), 0640u);
   EXPECT_EQ(entries(dir() / "install"), 1u);
@@ -195,29 +186,29 @@ TEST_F(ProfilePosix, WritesInPlaceWhereTheFolderTakesNoNewFile) {
 }
 
 TEST_F(ProfilePosix, FileWithOtherHardLinksIsWrittenInPlace) {
-  const std::string path = put("morvalen.ini", "[S]\nk=old\n");
+  const std::string path = write_bytes("morvalen.ini", "[S]\nk=old\n");
   const std::string other = (dir() / "backup-link.ini").string();
   ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);
   ASSERT_TRUE(platform::profile_write_string(path, "S", "k", "new"));
-  EXPECT_EQ(get(other), "[S]\nk=new\n");  // a rename would have left the old file here
+  EXPECT_EQ(read_bytes(other), "[S]\nk=new\n");  // a rename would have left the old file here
   EXPECT_EQ(id_of(path), id_of(other));
   EXPECT_EQ(entries(dir()), 2u);
 }
 
 TEST_F(ProfilePosix, StaleTemporaryCopiesAreRemovedOnTheNextWrite) {
-  const std::string path = put("morvalen.ini", "[S]\nk=old\n");
+  const std::string path = write_bytes("morvalen.ini", "[S]\nk=old\n");
   // What writers killed before their rename left, and names that only look alike.
   const char* stale[] = {".morvalen.ini.12345.1.tmp", ".morvalen.ini.7.123.tmp"};
   const char* kept[] = {".morvalen.ini.x.1.tmp", ".morvalen.ini.12.tmp", ".other.ini.1.1.tmp",
                         "morvalen.ini.1.1.tmp", ".morvalen.ini.1.1.tmp.bak", ".morvalen.ini..1.tmp"};
-  for (const char* name : stale) put(name, "[S]\nk=half");
-  for (const char* name : kept) put(name, "mine");
+  for (const char* name : stale) write_bytes(name, "[S]\nk=half");
+  for (const char* name : kept) write_bytes(name, "mine");
   ASSERT_TRUE(fs::create_directory(dir() / ".morvalen.ini.5.5.tmp"));  // no regular file
   ASSERT_TRUE(platform::profile_write_string(path, "S", "k", "new"));
   for (const char* name : stale) EXPECT_FALSE(fs::exists(dir() / name)) << name;
-  for (const char* name : kept) EXPECT_EQ(get((dir() / name).string()), "mine") << name;
+  for (const char* name : kept) EXPECT_EQ(read_bytes((dir() / name).string()), "mine") << name;
   EXPECT_TRUE(fs::is_directory(dir() / ".morvalen.ini.5.5.tmp"));
-  EXPECT_EQ(get(path), "[S]\nk=new\n");
+  EXPECT_EQ(read_bytes(path), "[S]\nk=new\n");
 }
 
 // Runs `action` in a child process and tells whether it ended within `seconds`; a child that
@@ -269,7 +260,7 @@ TEST_F(ProfilePosix, NoRegularFileIsNeitherWaitedForNorWritten) {
 }
 
 TEST_F(ProfilePosix, LockHeldElsewhereIsWaitedForAFewSecondsOnly) {
-  const std::string path = put("morvalen.ini", "[S]\nk=old\n");
+  const std::string path = write_bytes("morvalen.ini", "[S]\nk=old\n");
   // Another process holds the folder's lock: after a bounded wait the write is refused.
   int ready[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -293,14 +284,14 @@ TEST_F(ProfilePosix, LockHeldElsewhereIsWaitedForAFewSecondsOnly) {
   ::close(ready[1]);
   EXPECT_GE(waited, 1.0);
   EXPECT_LE(waited, 10.0);
-  EXPECT_EQ(get(path), "[S]\nk=old\n");
+  EXPECT_EQ(read_bytes(path), "[S]\nk=old\n");
   // Once the holder is gone the write goes through.
   EXPECT_TRUE(platform::profile_write_string(path, "S", "k", "new"));
-  EXPECT_EQ(get(path), "[S]\nk=new\n");
+  EXPECT_EQ(read_bytes(path), "[S]\nk=new\n");
 }
 
 TEST_F(ProfilePosix, ConcurrentWritersLoseNoWrite) {
-  const std::string path = put("morvalen.ini", "[S]\n");
+  const std::string path = write_bytes("morvalen.ini", "[S]\n");
   constexpr int kWriters = 4, kKeys = 25;
   int start[2];
   ASSERT_EQ(::pipe(start), 0);
@@ -338,14 +329,14 @@ TEST_F(ProfilePosix, ConcurrentWritersLoseNoWrite) {
 
 TEST_F(ProfilePosix, InvalidBytesSurviveTheRoundTrip) {
   const std::string before = "[S]\r\nName=\xFF\xFE" "bad \xC3\r\nOther=\xE9t\xE9\r\n";
-  const std::string path = put("morvalen.ini", before);
+  const std::string path = write_bytes("morvalen.ini", before);
   const std::wstring seen = platform::from_system(platform::profile_string(path, "S", "Name", "", 150));
   EXPECT_EQ(seen, L"\xDCFF\xDCFE" L"bad \xDCC3");
   // The text goes back as the same bytes: the file is unchanged and a copy is exact.
   ASSERT_TRUE(platform::profile_write_string(path, "S", "Name", platform::to_system(seen)));
-  EXPECT_EQ(get(path), before);
+  EXPECT_EQ(read_bytes(path), before);
   ASSERT_TRUE(platform::profile_write_string(path, "S", "Copy", platform::to_system(seen)));
-  EXPECT_EQ(get(path), before + "Copy=\xFF\xFE" "bad \xC3\r\n");
+  EXPECT_EQ(read_bytes(path), before + "Copy=\xFF\xFE" "bad \xC3\r\n");
 }
 
 TEST_F(ProfilePosix, NonAsciiNamesAndValuesRoundTrip) {
@@ -354,7 +345,8 @@ TEST_F(ProfilePosix, NonAsciiNamesAndValuesRoundTrip) {
                      value = L"gr\x00F6\x00DF" L"er \x20AC";
   ASSERT_TRUE(platform::profile_write_string(path, platform::to_system(section),
                                              platform::to_system(key), platform::to_system(value)));
-  EXPECT_EQ(get(path), "[\xC3\x9C" "bung]\nSchl\xC3\xBCssel=gr\xC3\xB6\xC3\x9F" "er \xE2\x82\xAC\n");
+  EXPECT_EQ(read_bytes(path),
+            "[\xC3\x9C" "bung]\nSchl\xC3\xBCssel=gr\xC3\xB6\xC3\x9F" "er \xE2\x82\xAC\n");
   EXPECT_EQ(platform::from_system(platform::profile_string(path, platform::to_system(section),
                                                            platform::to_system(key), "", 150)),
             value);
@@ -391,7 +383,7 @@ TEST_F(ProfilePosix, FileChangedBetweenTwoReadsIsReadAnew) {
        }},
   };
   for (const auto& way : ways) {
-    const std::string path = put("morvalen.ini", first);
+    const std::string path = write_bytes("morvalen.ini", first);
     EXPECT_EQ(platform::profile_string(path, "Task", "DateRemind", "", 150), "01.02.2030")
         << way.what;
     way.change(path, second);
@@ -401,7 +393,7 @@ TEST_F(ProfilePosix, FileChangedBetweenTwoReadsIsReadAnew) {
     EXPECT_EQ(platform::profile_section_names(path, 2000), "Other\0"s) << way.what;
     EXPECT_EQ(platform::profile_int(path, "Task", "DateRemind", 7), 7u) << way.what;
   }
-  const std::string path = put("morvalen.ini", first);
+  const std::string path = write_bytes("morvalen.ini", first);
   EXPECT_EQ(platform::profile_string(path, "Task", "DateRemind", "", 150), "01.02.2030");
   ASSERT_EQ(::unlink(path.c_str()), 0);
   EXPECT_EQ(platform::profile_string(path, "Task", "DateRemind", "none", 150), "none");
@@ -411,9 +403,10 @@ TEST_F(ProfilePosix, FileChangedBetweenTwoReadsIsReadAnew) {
 // seen all the same, and so is our own write. Waits out the two seconds a file takes to
 // settle.
 TEST_F(ProfilePosix, SettledFileEditedBetweenTwoReadsIsReadAnew) {
-  const std::string path = put("morvalen.ini", "[Task]\nDateType=day\nDateRemind=01.02.2030\n");
+  const std::string path =
+      write_bytes("morvalen.ini", "[Task]\nDateType=day\nDateRemind=01.02.2030\n");
   const std::string unicode = testing_support::utf16le_file(u"[Task]\r\nName=gr\u00FCn\r\n");
-  const std::string utf16_path = put("unicode.ini", unicode);
+  const std::string utf16_path = write_bytes("unicode.ini", unicode);
   std::this_thread::sleep_for(std::chrono::milliseconds(2200));
 
   // A UTF-16 file's text is in the locale's character set: the kept copy must not answer

@@ -1,5 +1,5 @@
 // The private-profile functions on Windows are the kernel32 functions themselves.
-#include "platform/profile.h"
+#include "platform/private_profile.h"
 
 #include <windows.h>
 

@@ -12,7 +12,7 @@
 # generated under build/bench. This is a measurement, not a test: it judges nothing, it only
 # prints the figures and their ratios next to the goals.
 #
-# usage: scripts/bench.sh [--runs N] [--before EXE] [--windows] [--before-windows EXE] [EXE]
+# usage: bench/bench.sh [--runs N] [--before EXE] [--windows] [--before-windows EXE] [EXE]
 #   EXE               the Linux executable to measure (default build/linux/morvalen)
 #   --before EXE      also measure another build (for example one of main), in the same run
 #   --windows         also measure build/windows/morvalen.exe under Wine
@@ -116,59 +116,52 @@ for label in "${labels[@]}"; do
   done
 done
 
-row() {  # row TITLE GOAL VALUE-FUNCTION
-  local title=$1 goal=$2 fn=$3
+# A row of the table: TITLE, GOAL, then for each build the figure fig[BUILD.FIELD] shown as
+# KIND: ms, x (a ratio), kib, count, or ratio (of FIELD to OVER, worked out here).
+row() {  # row TITLE GOAL KIND FIELD [OVER]
+  local title=$1 goal=$2 kind=$3 field=$4 over=${5:-}
   printf '%-52s' "$title"
-  for label in "${labels[@]}"; do printf ' %14s' "$($fn "$label")"; done
+  for label in "${labels[@]}"; do printf ' %14s' "$(figure "$kind" "$label" "$field" "$over")"; done
   printf '   %s\n' "$goal"
 }
-ms() { printf '%.2f ms' "$1"; }
-v_wall10() { ms "${fig[$1.vs_setlocale.wall_a]}"; }
-v_wall_empty() { ms "${fig[$1.vs_empty.wall_b]}"; }
-v_wall_setloc() { ms "${fig[$1.vs_setlocale.wall_b]}"; }
-v_r_empty() { echo "${fig[$1.vs_empty.ratio]}x"; }
-v_r_setloc() { echo "${fig[$1.vs_setlocale.ratio]}x"; }
-v_mem10() { echo "${fig[$1.vs_setlocale.peak_a]} KiB"; }
-v_mem_setloc() { echo "${fig[$1.vs_setlocale.peak_b]} KiB"; }
-v_mem_empty() { echo "${fig[$1.vs_empty.peak_b]} KiB"; }
-v_rm_setloc() { echo "$(div "${fig[$1.vs_setlocale.peak_a]}" "${fig[$1.vs_setlocale.peak_b]}")x"; }
-v_rm_empty() { echo "$(div "${fig[$1.vs_empty.peak_a]}" "${fig[$1.vs_empty.peak_b]}")x"; }
+figure() {  # figure KIND BUILD FIELD [OVER]
+  local value=${fig[$2.$3]}
+  case $1 in
+    ms) printf '%.2f ms' "$value" ;;
+    x) echo "${value}x" ;;
+    kib) echo "$value KiB" ;;
+    count) echo "$value" ;;
+    ratio) echo "$(div "$value" "${fig[$2.$4]}")x" ;;
+  esac
+}
 
 printf '\n%-52s' "measure"
 for label in "${labels[@]}"; do printf ' %14s' "$label"; done
 printf '   %s\n' "goal"
-row "silent run, 10 tasks, wall" "" v_wall10
-row "  static empty program, wall" "" v_wall_empty
-row "  C program calling setlocale, wall" "" v_wall_setloc
-row "  ratio to static empty program" "" v_r_empty
-row "  ratio to setlocale program" "<= 1.25x" v_r_setloc
-row "silent run, 10 tasks, peak memory" "" v_mem10
-row "  static empty program, peak memory" "" v_mem_empty
-row "  setlocale program, peak memory" "" v_mem_setloc
-row "  ratio to static empty program" "" v_rm_empty
-row "  ratio to setlocale program" "<= 1.5x" v_rm_setloc
+row "silent run, 10 tasks, wall" "" ms vs_setlocale.wall_a
+row "  static empty program, wall" "" ms vs_empty.wall_b
+row "  C program calling setlocale, wall" "" ms vs_setlocale.wall_b
+row "  ratio to static empty program" "" x vs_empty.ratio
+row "  ratio to setlocale program" "<= 1.25x" x vs_setlocale.ratio
+row "silent run, 10 tasks, peak memory" "" kib vs_setlocale.peak_a
+row "  static empty program, peak memory" "" kib vs_empty.peak_b
+row "  setlocale program, peak memory" "" kib vs_setlocale.peak_b
+row "  ratio to static empty program" "" ratio vs_empty.peak_a vs_empty.peak_b
+row "  ratio to setlocale program" "<= 1.5x" ratio vs_setlocale.peak_a vs_setlocale.peak_b
 for n in "${sizes[@]}" comments; do
   name="$n sections"
   [ "$n" = comments ] && name="10 MB of comments"
-  eval "v_w_$n() { ms \"\${fig[\$1.$n.wall_a]}\"; }"
-  eval "v_wf_$n() { ms \"\${fig[\$1.$n.wall_b]}\"; }"
-  eval "v_wr_$n() { echo \"\${fig[\$1.$n.ratio]}x\"; }"
-  eval "v_m_$n() { echo \"\${fig[\$1.$n.peak_a]} KiB\"; }"
-  eval "v_mr_$n() { echo \"\$(div \"\${fig[\$1.$n.peak_a]}\" \"\${fig[\$1.$n.peak_b]}\")x\"; }"
   goal=""
   [ "$n" = comments ] && goal="<= 2x"
-  row "$name, wall" "" "v_w_$n"
-  row "  read-and-parse-once program, wall" "" "v_wf_$n"
-  row "  wall ratio" "$goal" "v_wr_$n"
-  row "  peak memory" "" "v_m_$n"
-  row "  peak memory ratio to that program" "" "v_mr_$n"
+  row "$name, wall" "" ms "$n.wall_a"
+  row "  read-and-parse-once program, wall" "" ms "$n.wall_b"
+  row "  wall ratio" "$goal" x "$n.ratio"
+  row "  peak memory" "" kib "$n.peak_a"
+  row "  peak memory ratio to that program" "" ratio "$n.peak_a" "$n.peak_b"
   if ((have_valgrind)) && [ "$n" != comments ] && [ "$n" != 100 ]; then
-    eval "v_i_$n() { echo \"\${fig[\$1.$n.ir]}\"; }"
-    eval "v_if_$n() { echo \"\${fig[\$1.$n.ir_floor]}\"; }"
-    eval "v_ir_$n() { echo \"\$(div \"\${fig[\$1.$n.ir]}\" \"\${fig[\$1.$n.ir_floor]}\")x\"; }"
-    row "  instructions" "" "v_i_$n"
-    row "  read-and-parse-once program, instructions" "" "v_if_$n"
-    row "  instruction ratio" "<= 5x" "v_ir_$n"
+    row "  instructions" "" count "$n.ir"
+    row "  read-and-parse-once program, instructions" "" count "$n.ir_floor"
+    row "  instruction ratio" "<= 5x" ratio "$n.ir" "$n.ir_floor"
   fi
 done
 

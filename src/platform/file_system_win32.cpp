@@ -1,5 +1,5 @@
 // Windows file-system facts through the kernel32 file functions.
-#include "platform/files.h"
+#include "platform/file_system.h"
 
 #include <windows.h>
 
@@ -13,11 +13,9 @@
 namespace platform {
 namespace {
 
+// A file fact that finds no file fails with the run-time library's own text for 53.
 [[noreturn]] void fail_with_last_error(DWORD error) {
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-      error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH)
-    throw globals::Failure(globals::kErrFileNotFound, L"File not found");
-  throw globals::Failure(globals::kErrInvalidCall, system_message(error));
+  fail_with_system_error(error, L"File not found");
 }
 
 }  // namespace

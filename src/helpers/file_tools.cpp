@@ -1,6 +1,6 @@
-#include "helpers/files.h"
+#include "helpers/file_tools.h"
 
-#include "platform/files.h"
+#include "platform/file_system.h"
 #include "platform/program.h"
 #include "report/report.h"
 
@@ -11,8 +11,6 @@ bool FileExists(const std::wstring& path) {
     result = !path.empty() && platform::is_regular_file(path);
   });
 }
-
-std::wstring CurrentDirectory() { return platform::current_directory(); }
 
 double LastWriteTime(const std::wstring& path) {
   if (path.empty()) throw globals::Failure(globals::kErrFileNotFound, L"File not found");

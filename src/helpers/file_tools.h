@@ -1,6 +1,6 @@
-// File helpers of the task logic: the existence test, the other two file-system facts the
-// program takes from the platform (the current directory and a file's last-write time), and
-// the path of a file beside the program.
+// File helpers of the task logic: the existence test and a file's last-write time as the
+// task procedures want them (failures reported or raised with the program's numbers), and
+// the path of a file beside the program. The current directory is platform/file_system.h's.
 #pragma once
 
 #include <string>
@@ -10,9 +10,6 @@ namespace tools {
 // True when a file (not a directory) exists at path; a relative path is resolved against
 // the current directory. Empty path: false. Neutral result on failure: false.
 bool FileExists(const std::wstring& path);
-
-// The process's working directory, without a trailing separator except at a root.
-std::wstring CurrentDirectory();
 
 // The file's last modification time as a local date. Throws globals::Failure (53) when no
 // file can be found under path: the caller's procedure reports it.
