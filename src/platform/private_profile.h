@@ -41,4 +41,17 @@ std::string profile_section_names(const std::string& path, std::size_t buffer_si
 bool profile_write_string(const std::string& path, const std::string& section,
                           const std::string& key, const std::string& value);
 
+// While one lives, every read takes the settings file as the first read since it began found
+// it, without looking at the file again: a program that shows many values of one file at
+// once (the view of the chores) sees them all from one version of the file and pays one look
+// for them. The run takes none, so that it sees every edit at once. On Windows, whose
+// functions read the file themselves, it changes nothing.
+class ProfileSnapshot {
+ public:
+  ProfileSnapshot();
+  ~ProfileSnapshot();
+  ProfileSnapshot(const ProfileSnapshot&) = delete;
+  ProfileSnapshot& operator=(const ProfileSnapshot&) = delete;
+};
+
 }  // namespace platform

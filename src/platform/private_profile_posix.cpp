@@ -173,10 +173,15 @@ struct KeptFile {
   bool trusted = false;  // settled when read: its times alone tell whether it changed
   std::string codeset;   // see codeset_of
   std::shared_ptr<const profile_engine::Document> document;
+  unsigned snapshot = 0;  // the snapshot it was last looked at in (0: none)
 };
 
 std::mutex kept_lock;
 KeptFile kept;  // guarded by kept_lock
+// The ProfileSnapshot objects alive, and the number of the outermost one, which the kept
+// copy carries once it has been looked at within that snapshot; guarded by kept_lock.
+int snapshots = 0;
+unsigned snapshot_number = 0;
 
 const std::shared_ptr<const profile_engine::Document>& empty_document() {
   static const auto empty = std::make_shared<const profile_engine::Document>();
@@ -191,13 +196,20 @@ void forget_kept_file() {
 // The parsed file as a fresh read would see it now: the kept copy while the file is
 // unchanged, else the file read and parsed again. Missing or unreadable: an empty file.
 std::shared_ptr<const profile_engine::Document> document_of(const std::string& path) {
+  {
+    const std::lock_guard<std::mutex> guard(kept_lock);
+    if (snapshots > 0 && kept.document && kept.path == path && kept.snapshot == snapshot_number)
+      return kept.document;
+  }
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return empty_document();
   const FileState seen = state_of(st);
   const std::lock_guard<std::mutex> guard(kept_lock);
   const bool same_file = kept.document && kept.path == path && kept.state == seen;
-  if (same_file && kept.trusted && (kept.codeset.empty() || kept.codeset == codeset_of(true)))
+  if (same_file && kept.trusted && (kept.codeset.empty() || kept.codeset == codeset_of(true))) {
+    kept.snapshot = snapshots > 0 ? snapshot_number : 0;
     return kept.document;
+  }
 
   struct stat before;
   Descriptor fd = open_regular(path, before);
@@ -219,8 +231,8 @@ std::shared_ptr<const profile_engine::Document> document_of(const std::string& p
     document = std::make_shared<const profile_engine::Document>(std::move(text));
   }
   if (keepable) {
-    kept = KeptFile{path, state_of(before), settled(state_of(before), read_at), codeset_of(utf16),
-                    document};
+    kept = KeptFile{path,     state_of(before), settled(state_of(before), read_at),
+                    codeset_of(utf16), document, snapshots > 0 ? snapshot_number : 0};
   } else {
     kept = KeptFile{};
   }
@@ -498,6 +510,16 @@ bool profile_write_string(const std::string& path, const std::string& section,
   }
   // The folder takes no new file, or a rename would split the file from its other links.
   return exists && write_in_place(*target, st, old_bytes, new_bytes);
+}
+
+ProfileSnapshot::ProfileSnapshot() {
+  const std::lock_guard<std::mutex> guard(kept_lock);
+  if (snapshots++ == 0) ++snapshot_number;  // the first read within it takes a fresh look
+}
+
+ProfileSnapshot::~ProfileSnapshot() {
+  const std::lock_guard<std::mutex> guard(kept_lock);
+  --snapshots;
 }
 
 }  // namespace platform

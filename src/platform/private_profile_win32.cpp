@@ -100,4 +100,8 @@ bool profile_write_string(const std::string& path, const std::string& section,
          0;
 }
 
+// The kernel32 functions read the file themselves at every call.
+ProfileSnapshot::ProfileSnapshot() = default;
+ProfileSnapshot::~ProfileSnapshot() = default;
+
 }  // namespace platform

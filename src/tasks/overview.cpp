@@ -6,6 +6,7 @@
 #include "helpers/file_tools.h"
 #include "platform/clock.h"
 #include "platform/locale.h"
+#include "platform/private_profile.h"
 #include "scheduling/dates.h"
 #include "scheduling/prerequisites.h"
 #include "scheduling/scan.h"
@@ -122,6 +123,8 @@ Overview look(const std::wstring& path, const std::wstring& sample) {
   o.exists = tools::FileExists(path);
   if (!o.exists) return o;
 
+  // One version of the file for the whole overview, looked at once.
+  const platform::ProfileSnapshot snapshot;
   Collector collector(o.problems);
   Quiet quiet;
   bool config_error = false;

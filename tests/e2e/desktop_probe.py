@@ -107,7 +107,8 @@ def showing(acc):
         return False
 
 
-def box_of(pid):
+def shown_windows(pid):
+    """The showing windows of the process's accessible application."""
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
         try:
@@ -116,20 +117,25 @@ def box_of(pid):
         except Exception:
             continue
         for window in app:
-            if window is None or not showing(window):
-                continue
-            icon, buttons = None, []
-            stack = [window]
-            while stack:
-                acc = stack.pop(0)
-                role = acc.getRole()
-                if role == pyatspi.ROLE_ICON and icon is None:
-                    icon = acc.name.lower() or None
-                elif role == pyatspi.ROLE_PUSH_BUTTON and showing(acc):
-                    ext = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                    buttons.append([acc.name, ext.x + ext.width // 2, ext.y + ext.height // 2])
-                stack.extend(child for child in acc if child is not None)
-            return {"title": window.name, "icon": icon, "buttons": buttons}
+            if window is not None and showing(window):
+                yield window
+        return
+
+
+def box_of(pid):
+    for window in shown_windows(pid):
+        icon, buttons = None, []
+        stack = [window]
+        while stack:
+            acc = stack.pop(0)
+            role = acc.getRole()
+            if role == pyatspi.ROLE_ICON and icon is None:
+                icon = acc.name.lower() or None
+            elif role == pyatspi.ROLE_PUSH_BUTTON and showing(acc):
+                ext = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                buttons.append([acc.name, ext.x + ext.width // 2, ext.y + ext.height // 2])
+            stack.extend(child for child in acc if child is not None)
+        return {"title": window.name, "icon": icon, "buttons": buttons}
     return {}
 
 
@@ -145,33 +151,24 @@ def table_of(acc):
 
 
 def view_of(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for app in desktop:
-        try:
-            if app is None or app.get_process_id() != pid:
+    for window in shown_windows(pid):
+        labels, tables, buttons = [], {}, []
+        stack = [window]
+        while stack:
+            acc = stack.pop(0)
+            role = acc.getRole()
+            if role in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE):
+                if showing(acc):
+                    tables[acc.name] = table_of(acc)
                 continue
-        except Exception:
-            continue
-        for window in app:
-            if window is None or not showing(window):
-                continue
-            labels, tables, buttons = [], {}, []
-            stack = [window]
-            while stack:
-                acc = stack.pop(0)
-                role = acc.getRole()
-                if role in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE):
-                    if showing(acc):
-                        tables[acc.name] = table_of(acc)
-                    continue
-                if role == pyatspi.ROLE_LABEL and showing(acc):
-                    labels.append(acc.name)
-                elif role == pyatspi.ROLE_PUSH_BUTTON and showing(acc):
-                    ext = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                    buttons.append([acc.name, ext.x + ext.width // 2, ext.y + ext.height // 2,
-                                    acc.getState().contains(pyatspi.STATE_SENSITIVE)])
-                stack.extend(child for child in acc if child is not None)
-            return {"title": window.name, "labels": labels, "tables": tables, "buttons": buttons}
+            if role == pyatspi.ROLE_LABEL and showing(acc):
+                labels.append(acc.name)
+            elif role == pyatspi.ROLE_PUSH_BUTTON and showing(acc):
+                ext = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                buttons.append([acc.name, ext.x + ext.width // 2, ext.y + ext.height // 2,
+                                acc.getState().contains(pyatspi.STATE_SENSITIVE)])
+            stack.extend(child for child in acc if child is not None)
+        return {"title": window.name, "labels": labels, "tables": tables, "buttons": buttons}
     return {}
 
 

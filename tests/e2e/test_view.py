@@ -44,6 +44,14 @@ CASES = [
      ["section_list_too_long"]),
 ]
 
+def window_rows(doc):
+    """The rows the window shows for the tasks of a --json document, cell by cell."""
+    return [[t["section"], t["text"], t["rhythm"], t["reminder"] or "-",
+             "since " + t["since"] if t["due"] else "no", t["next"]] for t in doc["tasks"]]
+
+
+WINDOW_HEADERS = ["Task", "Text", "Rhythm", "Reminder date", "Due now", "Next date if done now"]
+
 TASK_FIELDS = {"section": str, "text": str, "date_type": str, "every": int, "rhythm": str,
                "reminder": str, "due": bool, "since": str, "next": str}
 PROBLEM_FIELDS = {"kind": str, "section": str, "message": str, "hint": str}
@@ -275,10 +283,15 @@ class WindowsWindowTest(unittest.TestCase):
                                      stderr=subprocess.DEVNULL)
 
     def read(self, until=lambda v: True):
-        deadline = time.monotonic() + 60
+        deadline = time.monotonic() + 120
         last = None
         while time.monotonic() < deadline:
-            out = self.wine(os.path.join(self.dir, "view_reader.exe"), "read", "20000")
+            try:
+                out = self.wine(os.path.join(self.dir, "view_reader.exe"), "read", "10000", timeout=30)
+            except subprocess.TimeoutExpired:
+                # A reader that started while Wine was still making the desktop of the
+                # display can wait for good; a new one does not.
+                continue
             last = json.loads(out.stdout.decode())
             if "none" not in last and until(last):
                 return last
@@ -304,11 +317,8 @@ class WindowsWindowTest(unittest.TestCase):
                 self.assertEqual(view["title"], "Morvalen tasks")
                 self.assertTrue(view["heading"].startswith("Settings: " + doc["settings"]), view["heading"])
                 tasks = view["tables"]["Tasks"]
-                self.assertEqual(tasks["headers"], ["Task", "Text", "Rhythm", "Reminder date", "Due now",
-                                                    "Next date if done now"])
-                self.assertEqual(tasks["rows"], [
-                    [t["section"], t["text"], t["rhythm"], t["reminder"] or "-",
-                     "since " + t["since"] if t["due"] else "no", t["next"]] for t in doc["tasks"]])
+                self.assertEqual(tasks["headers"], WINDOW_HEADERS)
+                self.assertEqual(tasks["rows"], window_rows(doc))
                 self.assertEqual([r[0] for r in tasks["rows"] if r[4] != "no"], due)
                 if kinds:
                     self.assertEqual([[r[0], r[2]] for r in view["tables"]["Problems"]["rows"]],

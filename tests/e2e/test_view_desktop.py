@@ -12,7 +12,7 @@ import time
 import unittest
 
 from face_desktop import DesktopFace
-from test_view import CASES, FUTURE, PAST
+from test_view import CASES, FUTURE, PAST, WINDOW_HEADERS, window_rows
 
 EXE = os.environ.get("MORVALEN_EXE", "")
 TASKS_EXE = os.environ.get("MORVALEN_TASKS_EXE", "")
@@ -135,11 +135,8 @@ class ViewWindowTest(unittest.TestCase):
                 view = self.view()
                 self.assertEqual(view["title"], "Morvalen tasks")
                 tasks = view["tables"]["Tasks"]
-                self.assertEqual(tasks["headers"], ["Task", "Text", "Rhythm", "Reminder date", "Due now",
-                                                    "Next date if done now"])
-                self.assertEqual(tasks["rows"], [
-                    [t["section"], t["text"], t["rhythm"], t["reminder"] or "-",
-                     "since " + t["since"] if t["due"] else "no", t["next"]] for t in doc["tasks"]])
+                self.assertEqual(tasks["headers"], WINDOW_HEADERS)
+                self.assertEqual(tasks["rows"], window_rows(doc))
                 self.assertEqual([r[0] for r in tasks["rows"] if r[4] != "no"], due)
                 if kinds:
                     problems = view["tables"]["Problems"]
