@@ -35,7 +35,7 @@ void show_help_box() {
   platform::beep();
   const platform::VersionInfo facts = platform::version_info();
   const std::wstring ini = Get_Inifile();
-  const std::wstring sample = Get_SampleFile();
+  const std::wstring sample = sample_file();
   // The instructions are the comments of the sample; only a user's own file, copied from it,
   // holds them too. Where the sample is known, the box names it and where the copy goes.
   const std::wstring instructions =
@@ -54,7 +54,7 @@ void show_help_box() {
 
 void Main() {
   globals::guarded(L"Main", [&] {
-    if (ShowHelp() || AnswerOption()) return;
+    if (ShowHelp() || answer_option()) return;
     const std::wstring ini = Get_Inifile();
     if (!tools::FileExists(ini)) return;  // no settings, nothing to remind of: stay silent
 
@@ -79,8 +79,8 @@ bool ShowHelp() {
   });
 }
 
-bool AnswerOption() {
-  return globals::guarded(L"AnswerOption", false, [&](bool& answered) {
+bool answer_option() {
+  return globals::guarded(L"answer_option", false, [&](bool& answered) {
     const std::wstring args = L" " + platform::command_line_arguments() + L" ";
     auto has = [&](const wchar_t* word) {
       return args.find(std::wstring(L" ") + word + L" ") != std::wstring::npos;
@@ -103,7 +103,7 @@ bool AnswerOption() {
       return;
     }
     const std::wstring ini = Get_Inifile();
-    const std::wstring sample = Get_SampleFile();
+    const std::wstring sample = sample_file();
     std::wstring text =
         L"Usage: " + platform::executable_base_name() + L" [--help | --version | '?']\n\n" +
         L"Asks about every task of the settings file that has fallen due, starts it when you say\n"
@@ -150,8 +150,8 @@ std::wstring Get_Inifile() {
   });
 }
 
-std::wstring Get_SampleFile() {
-  return globals::guarded(L"Get_SampleFile", std::wstring(), [&](std::wstring& result) {
+std::wstring sample_file() {
+  return globals::guarded(L"sample_file", std::wstring(), [&](std::wstring& result) {
     const std::wstring beside = Add_AppPath(kSampleFileName);
     if (tools::FileExists(beside)) {
       result = beside;

@@ -46,7 +46,7 @@ std::wstring usage_text() {
          L"Exit status of --list and --json: 0 nothing due, 1 something due, 2 a problem in\n"
          L"the settings, 3 no settings file; 64 for an unknown option.\n\n"
          L"Settings file: " + app_code::Get_Inifile() + L"\n" +
-         L"Sample settings: " + app_code::Get_SampleFile() + L"\n";
+         L"Sample settings: " + app_code::sample_file() + L"\n";
 }
 
 // Text for the user: on standard output, or in a box where there is none (a Windows
@@ -93,7 +93,7 @@ platform::ViewContent window_content(const Overview& o, const std::wstring& noti
 int run_window() {
   std::wstring notice;
   for (;;) {
-    const Overview o = look(app_code::Get_Inifile(), app_code::Get_SampleFile());
+    const Overview o = look(app_code::Get_Inifile(), app_code::sample_file());
     const platform::ViewAction action = platform::show_view_window(window_content(o, notice));
     notice.clear();
     try {
@@ -143,7 +143,7 @@ int Main() {
       }
     }
     if (mode == Mode::window && platform::view_window_available()) return run_window();
-    const Overview overview = look(app_code::Get_Inifile(), app_code::Get_SampleFile());
+    const Overview overview = look(app_code::Get_Inifile(), app_code::sample_file());
     if (mode == Mode::json) {
       platform::write_output(json_text(overview));
     } else {
