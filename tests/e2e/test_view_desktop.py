@@ -32,6 +32,8 @@ class ViewWindowTest(unittest.TestCase):
         cls.face = DesktopFace()
         ok, why = cls.face.available()
         if not ok:
+            if os.environ.get("CI") == "true":
+                raise AssertionError(f"the desktop face must run in CI: {why}")
             raise unittest.SkipTest(why)
         cls.face.start_round()
 

@@ -2,6 +2,7 @@
 Wine in a prefix of its own, and the portable zip."""
 
 import glob
+import json
 import os
 import shutil
 import subprocess
@@ -94,6 +95,13 @@ class SetupTest(unittest.TestCase):
         ini = os.path.join(self.instdir, "morvalen.ini")
         self.assertEqual(read(ini), read(SAMPLE))
         self.assertEqual(read(os.path.join(self.instdir, "morvalen.sample.ini")), read(SAMPLE))
+        # The first sign-in after the setup asks nothing: the view finds the installed settings
+        # with every example task not due and no problem.
+        view = self.wine(os.path.join(self.instdir, "morvalen-tasks.exe"), "--json")
+        doc = json.loads(view.stdout.decode("utf-8"))
+        self.assertEqual(doc["status"], 0, doc)
+        self.assertEqual(len(doc["tasks"]), 5)
+        self.assertEqual([t for t in doc["tasks"] if t["due"]] + doc["problems"], [])
 
         links = self.shortcuts()
         for kind, link in links.items():
