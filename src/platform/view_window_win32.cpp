@@ -255,7 +255,8 @@ void set_rows(HWND lv, const std::vector<std::vector<std::wstring>>& rows, std::
     const LRESULT cells = SendMessageW(lv, LVM_GETCOLUMNWIDTH, c, 0);
     SendMessageW(lv, LVM_SETCOLUMNWIDTH, c, LVSCW_AUTOSIZE_USEHEADER);
     const LRESULT header = SendMessageW(lv, LVM_GETCOLUMNWIDTH, c, 0);
-    SendMessageW(lv, LVM_SETCOLUMNWIDTH, c, cells > header ? cells : header);
+    // A little room beyond the text: a header measured tight may still end in "...".
+    SendMessageW(lv, LVM_SETCOLUMNWIDTH, c, (cells > header ? cells : header) + scaled(12));
   }
   if (!rows.empty()) {
     LVITEMW focus{};
