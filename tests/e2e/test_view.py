@@ -330,6 +330,24 @@ class WindowsWindowTest(unittest.TestCase):
                 self.press("Close")
                 self.assertEqual(self.proc.wait(timeout=60), 0)
 
+    def answer(self, button):
+        out = self.wine(os.path.join(self.dir, "view_reader.exe"), "answer", button, "30000")
+        return json.loads(out.stdout.decode())
+
+    def test_ask_now_runs_the_run_and_shows_its_outcome(self):
+        self.write(f"[Backup]\nDateType=week\nDateRemind={PAST}\n[Later]\nDateType=day\nDateRemind={FUTURE}\n")
+        self.start()
+        view = self.read()
+        self.assertEqual([r[4] != "no" for r in view["tables"]["Tasks"]["rows"]], [True, False])
+        self.press("Ask now")
+        box = self.answer("No")
+        self.assertEqual(box.get("title"), "Task 1/1: Backup")
+        self.assertIn("has not been executed", self.answer("OK").get("text", ""))  # the notice of No
+        view = self.read(lambda v: v["tables"]["Tasks"]["rows"][0][4] == "no")
+        self.assertNotEqual(view["tables"]["Tasks"]["rows"][0][3], PAST)  # the run's new date
+        self.press("Close")
+        self.assertEqual(self.proc.wait(timeout=60), 0)
+
     def test_escape_closes_and_first_start_creates_the_settings(self):
         self.start()
         view = self.read()

@@ -6,6 +6,9 @@
 //                       [[...], ...]}}, "buttons": [[text, enabled], ...]} (the buttons shown),
 //                       or {"none": true}
 //   press <text>        click the shown button with that text (its "&" left out)
+//   answer <text> <ms>  wait up to <ms> for a message box (of the run the view started),
+//                       click its button with that text and print {"title": ..., "text": ...}
+//                       of the box, or {"none": true}
 //   focus               make the window the foreground one, as a click on it would; print
 //                       {"focused": <bool>, "xid": <its X window>} for keys sent with xdotool
 // A list view's name is the text of the label before it ("&Tasks:" is "Tasks"). The items of
@@ -182,6 +185,40 @@ int press(const std::wstring& name) {
   return 1;
 }
 
+int answer(const std::wstring& name, DWORD wait_ms) {
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < wait_ms) {
+    HWND box = nullptr;
+    EnumWindows(
+        [](HWND wnd, LPARAM out) -> BOOL {
+          if (IsWindowVisible(wnd) && class_name(wnd) == L"#32770") {
+            *reinterpret_cast<HWND*>(out) = wnd;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&box));
+    if (box) {
+      std::wstring text;
+      HWND button = nullptr;
+      for (HWND c : children(box)) {
+        const std::wstring cls = class_name(c);
+        if (cls == L"Static" && !window_text(c).empty()) text = window_text(c);
+        if (cls == L"Button" && without_marks(window_text(c)) == name) button = c;
+      }
+      if (button) {
+        PostMessageW(button, BM_CLICK, 0, 0);
+        std::printf("{\"title\": %s, \"text\": %s}\n", json_string(window_text(box)).c_str(),
+                    json_string(text).c_str());
+        return 0;
+      }
+    }
+    Sleep(50);
+  }
+  std::printf("{\"none\": true}\n");
+  return 0;
+}
+
 int focus() {
   HWND view = find_view();
   if (!view) return 1;
@@ -206,6 +243,8 @@ int wmain(int argc, wchar_t** argv) {
   if (argc >= 3 && std::wstring(argv[1]) == L"read") return read(static_cast<DWORD>(_wtoi(argv[2])));
   if (argc >= 3 && std::wstring(argv[1]) == L"press") return press(argv[2]);
   if (argc >= 2 && std::wstring(argv[1]) == L"focus") return focus();
+  if (argc >= 4 && std::wstring(argv[1]) == L"answer")
+    return answer(argv[2], static_cast<DWORD>(_wtoi(argv[3])));
   std::fprintf(stderr, "usage: view_reader read <ms> | press <text>\n");
   return 2;
 }
