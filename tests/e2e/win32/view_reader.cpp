@@ -54,19 +54,26 @@ std::vector<HWND> children(HWND parent) {
   return out;
 }
 
-HWND find_view() {
-  HWND found = nullptr;
+// The first visible top-level window of a window class.
+HWND find_shown(const wchar_t* window_class) {
+  struct Search {
+    const wchar_t* window_class;
+    HWND found;
+  } search{window_class, nullptr};
   EnumWindows(
       [](HWND wnd, LPARAM out) -> BOOL {
-        if (IsWindowVisible(wnd) && class_name(wnd) == L"MorvalenTasksView") {
-          *reinterpret_cast<HWND*>(out) = wnd;
+        auto* s = reinterpret_cast<Search*>(out);
+        if (IsWindowVisible(wnd) && class_name(wnd) == s->window_class) {
+          s->found = wnd;
           return FALSE;
         }
         return TRUE;
       },
-      reinterpret_cast<LPARAM>(&found));
-  return found;
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
+
+HWND find_view() { return find_shown(L"MorvalenTasksView"); }
 
 // Memory in the window's process for one structure and its text buffer.
 struct Remote {
@@ -188,16 +195,7 @@ int press(const std::wstring& name) {
 int answer(const std::wstring& name, DWORD wait_ms) {
   const DWORD start = GetTickCount();
   while (GetTickCount() - start < wait_ms) {
-    HWND box = nullptr;
-    EnumWindows(
-        [](HWND wnd, LPARAM out) -> BOOL {
-          if (IsWindowVisible(wnd) && class_name(wnd) == L"#32770") {
-            *reinterpret_cast<HWND*>(out) = wnd;
-            return FALSE;
-          }
-          return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&box));
+    const HWND box = find_shown(L"#32770");
     if (box) {
       std::wstring text;
       HWND button = nullptr;
