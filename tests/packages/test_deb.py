@@ -13,9 +13,11 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+from face_desktop import DesktopFace  # noqa: E402
 from harness import Session  # noqa: E402
 
 DEB = os.environ.get("MORVALEN_DEB", "")
@@ -108,6 +110,62 @@ class InstalledPackageTest(PackageTestCase):
         return Session(self.path("/usr/bin/morvalen"), args, env={"HOME": self.home},
                        cwd=self.home, user=self.user)
 
+    def first_start_through_the_view(self, ini):
+        """The packaged view on a desktop (Xvfb, a window manager, the user's own session bus),
+        read through AT-SPI: it offers to create the settings, makes them from the packaged
+        sample where Morvalen reads them and opens them with the desktop's opener."""
+        face = DesktopFace()
+        face.start_round()
+        self.addCleanup(face.end_round)
+        # A stand-in for the desktop's "open with", noting what it was asked to open.
+        tools = os.path.join(self.home, "bin")
+        opened = os.path.join(self.home, "opened.txt")
+        os.mkdir(tools)
+        with open(os.path.join(tools, "xdg-open"), "w") as f:
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{opened}"\n')
+        os.chmod(os.path.join(tools, "xdg-open"), 0o755)
+        if self.user is not None:
+            os.chown(tools, USER, USER)
+        bus = face._bus(self.user)
+        env = {"PATH": tools + ":/usr/bin:/bin", "HOME": self.home, "LC_ALL": "C.UTF-8",
+               "DISPLAY": face.display, "DBUS_SESSION_BUS_ADDRESS": bus.address}
+        prefix = [] if self.user is None else ["setpriv", f"--reuid={USER}", f"--regid={USER}",
+                                               "--clear-groups"]
+        proc = subprocess.Popen([*prefix, self.path("/usr/bin/morvalen-tasks")], env=env, cwd=self.home,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
+
+        def view(until):
+            deadline = time.monotonic() + 20
+            last = None
+            while time.monotonic() < deadline:
+                last = bus.ask(op="view", pid=proc.pid)
+                if last and last["buttons"] and all(b[3] for b in last["buttons"]) and until(last):
+                    return last
+                time.sleep(0.1)
+            raise AssertionError(f"the view did not show: {last!r}")
+
+        def click(shown, name):
+            button = [b for b in shown["buttons"] if b[0] == name][0]
+            face._x("mousemove", str(button[1]), str(button[2]), "click", "1")
+
+        sample = self.path("/usr/share/morvalen/morvalen.sample.ini")
+        shown = view(lambda v: True)
+        self.assertEqual([b[0] for b in shown["buttons"]], ["Create settings", "Close"])
+        self.assertIn(f"makes {ini} from the sample {sample}", shown["labels"][0])
+        click(shown, "Create settings")
+        shown = view(lambda v: "Ask now" in [b[0] for b in v["buttons"]])
+        self.assertEqual([r[0] for r in shown["tables"]["Tasks"]["rows"]],
+                         ["Plants", "Backup", "Stretch", "Welcome", "Signatures"])
+        with open(ini, "rb") as f, open(sample, "rb") as s:
+            self.assertEqual(f.read(), s.read())
+        self.assertEqual(os.stat(ini).st_uid, os.stat(self.home).st_uid)
+        with open(opened) as f:
+            self.assertEqual(f.read(), ini + "\n")
+        click(shown, "Close")
+        self.assertEqual(proc.wait(timeout=20), 0)
+
     def ini_values(self, path):
         values, section = {}, None
         with open(path) as f:
@@ -149,12 +207,16 @@ class InstalledPackageTest(PackageTestCase):
         self.assertEqual(session.exit_code, 0)
         self.assertEqual(os.listdir(self.home), [])
 
-        # The user takes the sample as their own settings.
+        # The user takes the sample as their own settings: through the menu entry's view on a
+        # desktop, else by hand.
         config = os.path.join(self.home, ".config", "morvalen")
         ini = os.path.join(config, "morvalen.ini")
-        result = self.as_user("sh", "-c", 'mkdir -p "$1" && cp "$2" "$1/morvalen.ini"', "sh", config,
-                              self.path("/usr/share/morvalen/morvalen.sample.ini"))
-        self.assertEqual(result.returncode, 0, result.stderr)
+        if WITH_GTK:
+            self.first_start_through_the_view(ini)
+        else:
+            result = self.as_user("sh", "-c", 'mkdir -p "$1" && cp "$2" "$1/morvalen.ini"', "sh",
+                                  config, self.path("/usr/share/morvalen/morvalen.sample.ini"))
+            self.assertEqual(result.returncode, 0, result.stderr)
 
         boxes = self.session(["?"]).run([""])
         sample = self.path("/usr/share/morvalen/morvalen.sample.ini")
