@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "base/box.h"
+#include "base/failure.h"
+#include "helpers/file_tools.h"
 #include "platform/dialog.h"
 #include "platform/output.h"
 #include "platform/program.h"
 #include "platform/shell.h"
 #include "platform/view_window.h"
-#include "helpers/file_tools.h"
-#include "base/failure.h"
 #include "run/run.h"
 #include "tasks/overview.h"
 
