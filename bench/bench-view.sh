@@ -31,12 +31,7 @@ for t in json.load(sys.stdin)["tasks"]:
     print("\t".join([t["section"], t["text"], t["rhythm"], t["reminder"] or "-",
                      "since " + t["since"] if t["due"] else "no", t["next"]]))' >"$work/rows.tsv"
 
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-read -r -t 10 number <"$work/display"
-export DISPLAY=":$number"
+. bench/private-display.sh
 
 echo "== measuring on $DISPLAY"
 run() {

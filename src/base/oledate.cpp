@@ -138,6 +138,8 @@ double from_civil(const CivilTime& t) {
                  t.second * kMsPerSecond + t.millisecond);
 }
 
+bool earlier(double a, double b) { return to_ms(a) < to_ms(b); }
+
 namespace {
 
 // Adds count units of unit_ms, refusing counts that could overflow long before the sum is

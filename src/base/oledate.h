@@ -34,6 +34,11 @@ CivilTime to_civil(double date);
 // real moment (month 13, 30 February, 24:00) or a year outside 100..9999.
 double from_civil(const CivilTime& t);
 
+// True when a is an earlier moment than b. Dates do not order as numbers before the epoch,
+// where a later time of the same day is a more negative number (-1.75, 29 December 1899
+// 18:00, comes after -1.25, 06:00). Throws globals::Failure (5) outside the valid years.
+bool earlier(double a, double b);
+
 // The day of the week of a calendar date, Monday = 0 .. Sunday = 6 (proleptic Gregorian).
 int weekday_from_monday(int year, int month, int day);
 

@@ -182,6 +182,30 @@ TEST(OleDate, ArithmeticLeavingTheValidYearsFails) {
   EXPECT_EQ(failure_number([&] { oledate::add_hours(first_day, -1); }), 0);
 }
 
+TEST(OleDate, MomentsOrderInTimeOnBothSidesOfTheEpoch) {
+  const struct {
+    double a, b;
+    bool earlier;  // a before b
+  } cases[] = {
+      {D(1899, 6, 1, 6), D(1899, 6, 1, 18), true},   // the later time is the more negative number
+      {D(1899, 6, 1, 18), D(1899, 6, 1, 6), false},
+      {D(1899, 6, 1, 12), D(1899, 6, 1, 12), false},
+      {D(1899, 5, 31, 23, 59), D(1899, 6, 1, 0, 1), true},
+      {D(1899, 12, 29, 18), D(1899, 12, 30, 6), true},  // across the epoch
+      {D(1899, 12, 30, 6), D(1899, 12, 29, 18), false},
+      {D(1601, 1, 1, 0, 0, 0, 1), D(1601, 1, 1), false},
+      {D(2026, 5, 13, 6), D(2026, 5, 13, 18), true},
+      {D(2026, 5, 13, 18), D(2026, 5, 13, 6), false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(oledate::earlier(c.a, c.b), c.earlier) << show(oledate::to_civil(c.a)) << " / "
+                                                     << show(oledate::to_civil(c.b));
+  }
+  // -1.25 and -1.75: 29 December 1899 at 06:00 and at 18:00.
+  EXPECT_TRUE(oledate::earlier(-1.25, -1.75));
+  EXPECT_THROW(oledate::earlier(std::nan(""), 0), globals::Failure);
+}
+
 TEST(OleDate, CountsBoundariesCrossedNotUnitsElapsed) {
   struct Case {
     double a, b;

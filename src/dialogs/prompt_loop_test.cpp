@@ -103,7 +103,7 @@ TEST_F(PromptLoopTest, NoActionTextFromCommon) {
   EXPECT_EQ(fake::boxes()[1].prompt, L"B skipped until " + wdate_text(2026, 5, 27) + L".");
 }
 
-TEST_F(PromptLoopTest, RefusedWritesAreToldWithoutBeepAndTheRunGoesOn) {
+TEST_F(PromptLoopTest, RefusedWritesAreToldWithoutBeepOrNextDateNoticeAndTheRunGoesOn) {
   const std::string content = "[Once]\nDateType=once\n[Daily]\nDateType=day\n";
   const std::wstring ini = write_ini(content);
   std::filesystem::permissions(std::filesystem::path(ini),
@@ -116,17 +116,17 @@ TEST_F(PromptLoopTest, RefusedWritesAreToldWithoutBeepAndTheRunGoesOn) {
     if (probe) GTEST_SKIP() << "this account may write read-only files";
   }
 #endif
-  fake::answer({kIdNo, kIdOk, kIdOk, kIdOk, kIdNo});
+  fake::answer({kIdNo, kIdOk, kIdOk, kIdNo, kIdOk});
   app_code::Do_the_Duty_Sections(ini, L"Once\0Daily\0"s);
   const std::wstring next = wdate_text(2026, 5, 14);
   const std::vector<std::wstring> expected = {
       L"starting task:",
       L"Error while writing to ini-file: DateType='none' !",
       L"Error while writing to ini-file: sDate='' !",
-      L"Once has not been executed, next date is -.",
+      // No "has not been executed, next date is" notice: nothing was written, so the task
+      // keeps its old date.
       L"starting task:",
       L"Error while writing to ini-file: sDate='" + next + L"' !",
-      L"Daily has not been executed, next date is " + next + L".",
   };
   ASSERT_EQ(fake::boxes().size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -139,6 +139,36 @@ TEST_F(PromptLoopTest, RefusedWritesAreToldWithoutBeepAndTheRunGoesOn) {
     }
   }
   EXPECT_EQ(read_file(ini), content);
+}
+
+TEST_F(PromptLoopTest, TaskRemovedWhileItsPromptIsOpenIsNotBroughtBack) {
+  const struct {
+    const char* what;
+    std::string before, during;  // the file, and what the user makes of it meanwhile
+    int answer;
+  } cases[] = {
+      {"removed, No", "[A]\nDateType=day\n[B]\nDateType=day\n", "[B]\nDateType=day\n", kIdNo},
+      {"renamed, Yes", "[A]\nDateType=day\n[B]\nDateType=day\n",
+       "[A2]\nDateType=day\n[B]\nDateType=day\n", kIdYes},
+      {"a once task removed, No", "[A]\nDateType=once\n[B]\nDateType=day\n", "[B]\nDateType=day\n", kIdNo},
+  };
+  for (const auto& c : cases) {
+    fake::reset();
+    const std::wstring ini = write_ini(c.before);
+    fake::on_box([&](const fake::Box& box) {
+      if (box.title == L"Task 1/2: A") write_ini(c.during);
+    });
+    fake::answer({c.answer, kIdCancel});
+    app_code::Do_the_Duty_Sections(ini, L"A\0B\0"s);
+    // No error box and no notice of a next date: the run goes on with the next task.
+    ASSERT_EQ(fake::boxes().size(), 2u) << c.what;
+    EXPECT_EQ(fake::boxes()[1].title, L"Task 2/2: B") << c.what;
+    EXPECT_EQ(read_file(ini), c.during) << c.what;
+    ASSERT_EQ(fake::log_lines().size(), 1u) << c.what;
+    EXPECT_EQ(fake::log_lines()[0],
+              L"The task 'A' is no longer in " + ini + L"; its date has not been written.")
+        << c.what;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "dialogs/start_task.h"
 
 #include "base/box.h"
+#include "base/oledate.h"
 #include "dialogs/decline.h"
 #include "helpers/file_tools.h"
 #include "helpers/text.h"
@@ -18,9 +19,10 @@ void Do_the_Duty_Sections_Yes(const std::wstring& path, const std::wstring& sect
                               const std::wstring& next_date, const std::wstring& next_label) {
   globals::guarded(L"Do_the_Duty_Sections_Yes", [&] {
     const std::uint8_t mode = Get_Window_Mode(path, section);
-    // A command line is taken as written: quotes around its first and last word are its own.
+    // Quotes around a command's first and last word are its own; a pair around the whole
+    // line goes, as for every value.
     const std::wstring command =
-        api::API_GetProfileStringAsWritten(path, section, globals::kTaskCommand);
+        api::API_GetProfileCommand(path, section, globals::kTaskCommand);
     const std::wstring dont_ask = api::API_GetProfileString(path, section, globals::kDontAskLater);
     const std::wstring again_question =
         settings::common_text(path, globals::kDoItAgainText, globals::kDoItAgainTextDefault);
@@ -65,7 +67,7 @@ void Do_the_Duty_Sections_Yes(const std::wstring& path, const std::wstring& sect
             globals::kStyleWait, section);
         const double after = tools::LastWriteTime(reference);
         const std::wstring line =
-            after > before
+            oledate::earlier(before, after)
                 ? settings::value_or(path, section, globals::kShowGoodText, globals::kShowGoodTextDefault)
                 : settings::value_or(path, section, globals::kShowBadText, globals::kShowBadTextDefault);
         outcome = kCrLf + line + L" " + reference + L"." + kCrLf;
@@ -92,7 +94,8 @@ bool Do_the_Duty_Sections_Yes_Execute_Command(const std::wstring& command, std::
 }
 
 std::uint8_t Get_Window_Mode(const std::wstring& path, const std::wstring& section) {
-  return globals::guarded(L"Get_Window_Mode", std::uint8_t{0}, [&](std::uint8_t& mode) {
+  // After a failure the window is shown maximized.
+  return globals::guarded(L"Get_Window_Mode", std::uint8_t{3}, [&](std::uint8_t& mode) {
     const std::wstring v = api::API_GetProfileString(path, section, globals::kWindowMode);
     mode = (v == L"0") ? 0 : (v == L"2") ? 2 : (v == L"3") ? 3 : 1;
   });

@@ -110,6 +110,26 @@ TEST_F(StartTaskTest, CommandThatBeginsAndEndsWithAQuoteStartsAsWritten) {
   EXPECT_NE(read_file(ini).find(written()), std::string::npos);
 }
 
+TEST_F(StartTaskTest, QuotesAroundTheWholeCommandAreDropped) {
+  trace_ = path(L"trace.txt");
+#ifdef _WIN32
+  const std::wstring command = L"'" + append_line_command(trace_) + L"'";
+#else
+  const std::wstring command = L"\"sh -c 'echo run >> " + trace_ + L"'\"";
+#endif
+  const std::wstring ini = write_ini("[Backup]\nDateType=day\nDontAskLater=true\nTaskCommand=" +
+                                     utf8(command) + "\n");
+  yes(ini);
+  EXPECT_TRUE(fake::boxes().empty());
+  EXPECT_EQ(wait_for_lines(trace_, 1), 1);
+  EXPECT_NE(read_file(ini).find(written()), std::string::npos);
+  // Empty quotes are no command: Yes only moves the date on.
+  const std::wstring empty = write_ini("[Backup]\nDateType=day\nTaskCommand=\"\"\n");
+  yes(empty);
+  EXPECT_TRUE(fake::boxes().empty());
+  EXPECT_NE(read_file(empty).find(written()), std::string::npos);
+}
+
 TEST_F(StartTaskTest, TaskWithoutCommandOnlyMovesItsDate) {
   const std::wstring ini = write_ini("[Backup]\r\nDateType=day\r\n");
   yes(ini);

@@ -15,6 +15,11 @@ namespace platform {
 int show_message_box(const std::wstring& prompt, int style,
                      const std::optional<std::wstring>& title);
 
+// One line for the program's log, for what a run tells nobody in a box: on Linux standard
+// error, which is the journal for a scheduled run, as "morvalen: " and the line; nothing on
+// Windows, where the program has no console.
+void write_log_line(const std::wstring& line);
+
 // A short default system sound; returns at once.
 void beep();
 

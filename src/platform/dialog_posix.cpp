@@ -2,7 +2,10 @@
 // - a desktop dialog window, when a desktop display is reachable and the dialog module
 //   morvalen-gtk.so (beside the executable, or in ../lib/morvalen for a system install)
 //   loads and can open it; the module, and GTK with it, is loaded only when the first box
-//   or beep comes, so a run with nothing to say costs no GTK at all;
+//   or beep comes, so a run with nothing to say costs no GTK at all. A module that someone
+//   other than root and the user could have put there or changed (a program folder in /tmp,
+//   say) runs code with the user's rights, so it is never loaded: it counts as missing,
+//   with one line on standard error that says why;
 // - else the terminal, when the program runs in one;
 // - else (a scheduler, output captured) every box is logged to standard error and answered
 //   the safe way: OK for a notice, Cancel for a question, so that nothing is ever changed
@@ -35,7 +38,7 @@ enum class Kind { desktop, terminal, headless };
 const morvalen_gtk_entry* load_desktop() {
   if (!desktop_display_named()) return nullptr;
   auto entry = reinterpret_cast<morvalen_gtk_entry_fn>(
-      desktop_module_entry(MORVALEN_GTK_MODULE_FILE, MORVALEN_GTK_ENTRY));
+      desktop_module_entry(MORVALEN_GTK_MODULE_FILE, MORVALEN_GTK_ENTRY, L"desktop dialogs"));
   if (!entry) return nullptr;
   const morvalen_gtk_entry* desktop = entry();
   // A module whose GTK cannot reach the display stays loaded: GTK cannot be unloaded.
@@ -211,6 +214,16 @@ int show_message_box(const std::wstring& prompt, int style,
     // A box never fails; one that cannot be shown counts as dismissed.
   }
   return is_ok_box(style) ? globals::kIdOk : globals::kIdCancel;
+}
+
+void write_log_line(const std::wstring& line) {
+  try {
+    ensure_user_locale();
+    const std::string text = "morvalen: " + to_system(line) + "\n";
+    fwrite(text.data(), 1, text.size(), stderr);
+    fflush(stderr);
+  } catch (...) {
+  }
 }
 
 void beep() {

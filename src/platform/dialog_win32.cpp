@@ -25,6 +25,8 @@ int show_message_box(const std::wstring& prompt, int style,
   return (style & MB_TYPEMASK) == MB_OK ? globals::kIdOk : globals::kIdCancel;
 }
 
+void write_log_line(const std::wstring&) {}
+
 void beep() {
   static const auto message_beep =
       system_function<decltype(&MessageBeep)>(L"user32.dll", "MessageBeep");

@@ -10,6 +10,11 @@ namespace platform {
 // against the current directory. Empty path: false.
 bool is_regular_file(const std::wstring& path);
 
+// Why the existing file at path cannot be opened for reading, in the system's own words
+// (no permission; on Windows also a file another program holds open without sharing it);
+// "" when it can be read. Never fails.
+std::wstring unreadable_reason(const std::wstring& path);
+
 // The process's working directory, without a trailing separator except at a root.
 std::wstring current_directory();
 

@@ -2,6 +2,7 @@
 #include "platform/file_system.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -21,6 +22,20 @@ bool is_regular_file(const std::wstring& path) {
   struct stat st;
   // stat follows symbolic links: a link to a file is a file, a dangling link is nothing.
   return stat(to_system(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::wstring unreadable_reason(const std::wstring& path) {
+  try {
+    // O_NONBLOCK: a FIFO put in the file's place must not keep the run waiting here.
+    const int fd = open(to_system(path).c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+      close(fd);
+      return std::wstring();
+    }
+    return system_error_text(errno);
+  } catch (...) {
+    return std::wstring();  // the reads that follow will tell
+  }
 }
 
 std::wstring current_directory() {

@@ -34,6 +34,17 @@ bool folder_takes_new_files(const std::wstring& folder) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+std::wstring unreadable_reason(const std::wstring& path) {
+  // Shared as widely as a reader can: only a program that holds the file without sharing
+  // it, or missing rights, keep it from being read.
+  const HANDLE file =
+      CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return system_message(GetLastError());
+  CloseHandle(file);
+  return std::wstring();
+}
+
 std::wstring current_directory() {
   DWORD size = GetCurrentDirectoryW(0, nullptr);
   if (size == 0) fail_with_last_error(GetLastError());

@@ -48,7 +48,14 @@ double parse_date_text(std::wstring_view trimmed,
                        std::optional<oledate::CivilTime> (*other_forms)(std::wstring_view)) {
   if (trimmed.empty()) type_mismatch();
   // The ISO forms first: Linux writes them, and their meaning depends on no locale.
-  if (const auto iso = read_iso_date(trimmed)) return real_date(*iso);
+  if (const auto iso = read_iso_date(trimmed)) {
+    try {
+      return oledate::from_civil(*iso);
+    } catch (const globals::Failure&) {
+      // The ISO shape but no real date in that order (2026-13-05): the other reader may
+      // still read it (the Windows one takes it as 13 May).
+    }
+  }
   const auto other = other_forms(trimmed);
   if (!other) type_mismatch();
   return real_date(*other);

@@ -46,7 +46,8 @@ std::wstring_view without_blanks_around(std::wstring_view text, Blank blank) {
 }
 
 // The frame of parse_date, given the text without its blanks around: an ISO form when the
-// text has that shape, else what other_forms reads (nothing when it cannot). Throws
+// text has that shape and names a real date, else what other_forms reads (nothing when it
+// cannot). Throws
 // globals::Failure (13, type mismatch) for an empty text, a text neither reads, or fields
 // that name no real date (30 February).
 double parse_date_text(std::wstring_view trimmed,

@@ -242,9 +242,30 @@ TEST(WindowsLocale, ReadsTheIsoFormsThatLinuxWrites) {
   // ISO-shaped texts that are no date: see TextsThatAreNoDateAreATypeMismatch.
 }
 
+TEST(WindowsLocale, IsoShapedTextsThatAreNoDateAreReadAsVarDateFromStrReadsThem) {
+  for (const wchar_t* text : {L"2026-13-05", L"2026-02-30", L"2026-05-13 24:00", L"2026-00-10",
+                              L"2026-13-05 17:20"}) {
+    std::wstring buffer = text;
+    DATE value = 0;
+    double expected = -1e9 - globals::kErrTypeMismatch;
+    if (SUCCEEDED(VarDateFromStr(buffer.data(), LOCALE_USER_DEFAULT, 0, &value))) {
+      oledate::CivilTime t = oledate::to_civil(value);
+      expected = oledate::from_civil(t);
+    }
+    double got = -1;
+    try {
+      got = platform::parse_date(text);
+    } catch (const globals::Failure& e) {
+      got = -1e9 - e.number();
+    }
+    EXPECT_EQ(got, expected) << narrow(text);
+  }
+  // The system reader takes a month that cannot be one for the day: 13 May.
+  EXPECT_EQ(platform::parse_date(L"2026-13-05"), D(2026, 5, 13));
+}
+
 TEST(WindowsLocale, TextsThatAreNoDateAreATypeMismatch) {
-  for (const wchar_t* text : {L"", L"   ", L"soon", L"heute", L"x 12", L"2026-02-30",
-                              L"2026-05-13 24:00", L"2026-05-13T"}) {
+  for (const wchar_t* text : {L"", L"   ", L"soon", L"heute", L"x 12", L"2026-05-13T"}) {
     int number = 0;
     try {
       platform::parse_date(text);

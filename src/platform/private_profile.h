@@ -18,10 +18,11 @@ std::string profile_string(const std::string& path, const std::string& section,
                            const std::string& key, const std::string& fallback,
                            std::size_t buffer_size);
 
-// The value of key in section as written in the file, "" when missing: like profile_string,
-// except that a pair of quotes around the whole value stays part of it. For a command line,
-// whose quotes are its own. Cut like profile_string.
-std::string profile_string_as_written(const std::string& path, const std::string& section,
+// The value of key in section as a command line, "" when missing: like profile_string,
+// except that a pair of quotes around the whole value stays part of it when the same quote
+// also occurs inside ("C:\a b\x.exe" "D:\c"): then those quotes are the command's own.
+// Cut like profile_string.
+std::string profile_command_string(const std::string& path, const std::string& section,
                                       const std::string& key, std::size_t buffer_size);
 
 // GetPrivateProfileIntA: the number at the start of the value, `fallback` when the key is
@@ -40,6 +41,14 @@ std::string profile_section_names(const std::string& path, std::size_t buffer_si
 // or the key when missing. False when the system refuses the write.
 bool profile_write_string(const std::string& path, const std::string& section,
                           const std::string& key, const std::string& value);
+
+enum class Update { written, refused, no_section };
+
+// Like profile_write_string, but only into a section the file already has: when reading
+// the file finds no section of that name (it was removed or renamed meanwhile), nothing is
+// written and the answer is no_section. refused when the system refuses the write.
+Update profile_update_string(const std::string& path, const std::string& section,
+                             const std::string& key, const std::string& value);
 
 // While one lives, every read takes the settings file as the first read since it began found
 // it, without looking at the file again: a program that shows many values of one file at

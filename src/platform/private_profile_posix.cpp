@@ -20,9 +20,10 @@
 // file, a read-only mount and a path that is no regular file are refused.
 //
 // Two programs writing the same file at once must not lose either write: the writer holds
-// an exclusive flock on the folder (no lock file left behind) while it reads, changes and
-// replaces the file. It waits a few seconds at most for another holder, then refuses. Under
-// the lock it also removes the temporary copies that a writer killed before its rename left.
+// a write lock on the settings file itself (no lock file left behind), which only those who
+// may write the file can take, while it reads, changes and replaces the file. It waits a
+// few seconds at most for another holder, then refuses. Under the lock it also removes the
+// temporary copies that a writer killed before its rename left.
 //
 // A run asks many questions of one file, so the parsed file is kept, as the Windows
 // functions keep theirs, and every answer is still the one a fresh read would give. Each
@@ -31,15 +32,17 @@
 // own writes drop the copy. Two changes within one tick of the file system's clock can leave
 // the same times and size behind, so a copy whose file changed less than a settling time
 // before it was read is not trusted on its times alone: each call reads such a file again
-// and only skips the parse when the bytes are the same. A UTF-16 file's text depends on the
+// and only skips the parse when the bytes are the same. The same goes for a file whose times
+// lie ahead of the present moment, and for every file on a network or FUSE file system,
+// whose times come from a clock that may lag behind ours. A UTF-16 file's text depends on the
 // locale's character set too, so its copy is kept for that character set only.
 #include "platform/private_profile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <langinfo.h>
-#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -54,6 +57,7 @@
 #include <thread>
 
 #include "platform/encoding.h"
+#include "platform/file_times_posix.h"
 #include "platform/profile_engine.h"
 #include "platform/profile_text.h"
 
@@ -142,20 +146,16 @@ bool operator==(const FileState& a, const FileState& b) {
          a.modified == b.modified && a.changed == b.changed;
 }
 
-// How long after its last change a file's times are trusted to tell any further change.
-// Two seconds cover the coarsest clocks of the file systems in use (FAT keeps its times in
-// two-second steps; others in whole seconds or clock ticks of a few milliseconds).
-constexpr time_t kSettlingSeconds = 2;
+bool settled(const FileState& state, const timespec& at) {
+  return platform::settled(state.modified, state.changed, at);
+}
 
-// True when the file had not changed for the settling time when it was read at `read_at`.
-// A time in the future (a clock set back, another machine's clock) is never settled.
-bool settled(const FileState& state, const timespec& read_at) {
-  for (const timespec& t : {state.modified, state.changed}) {
-    const time_t seconds = read_at.tv_sec - t.tv_sec;
-    if (seconds < kSettlingSeconds || (seconds == kSettlingSeconds && read_at.tv_nsec <= t.tv_nsec))
-      return false;
-  }
-  return true;
+// The present moment, or the start of the epoch when the clock cannot be read (nothing is
+// settled then).
+timespec present() {
+  timespec now{};
+  if (::clock_gettime(CLOCK_REALTIME, &now) != 0) now = timespec{};
+  return now;
 }
 
 // The character set a file's text was converted with: the locale's for a UTF-16 file,
@@ -206,7 +206,10 @@ std::shared_ptr<const profile_engine::Document> document_of(const std::string& p
   const FileState seen = state_of(st);
   const std::lock_guard<std::mutex> guard(kept_lock);
   const bool same_file = kept.document && kept.path == path && kept.state == seen;
-  if (same_file && kept.trusted && (kept.codeset.empty() || kept.codeset == codeset_of(true))) {
+  // Trusted when read, and still settled now: a clock set back since then puts the file's
+  // times ahead of the present moment, and they tell nothing any more.
+  if (same_file && kept.trusted && settled(seen, present()) &&
+      (kept.codeset.empty() || kept.codeset == codeset_of(true))) {
     kept.snapshot = snapshots > 0 ? snapshot_number : 0;
     return kept.document;
   }
@@ -222,6 +225,10 @@ std::shared_ptr<const profile_engine::Document> document_of(const std::string& p
   const bool keepable = ::fstat(fd.get(), &after) == 0 && state_of(before) == state_of(after) &&
                         static_cast<off_t>(bytes->size()) == before.st_size &&
                         ::clock_gettime(CLOCK_REALTIME, &read_at) == 0;
+  // The times of a file on another machine or behind a server of its own tell nothing
+  // reliable about a change a moment ago: such a file is compared byte by byte every time.
+  struct statfs fs;
+  const bool local_times = ::fstatfs(fd.get(), &fs) == 0 && !times_come_from_elsewhere(fs.f_type);
   const bool utf16 = is_utf16le(*bytes);
   std::string text = utf16 ? profile_text(*bytes) : std::move(*bytes);
   std::shared_ptr<const profile_engine::Document> document;
@@ -231,7 +238,7 @@ std::shared_ptr<const profile_engine::Document> document_of(const std::string& p
     document = std::make_shared<const profile_engine::Document>(std::move(text));
   }
   if (keepable) {
-    kept = KeptFile{path,     state_of(before), settled(state_of(before), read_at),
+    kept = KeptFile{path, state_of(before), local_times && settled(state_of(before), read_at),
                     codeset_of(utf16), document, snapshots > 0 ? snapshot_number : 0};
   } else {
     kept = KeptFile{};
@@ -290,25 +297,54 @@ bool may_write(const std::string& path, const struct stat& st) {
   return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(path.c_str(), W_OK) == 0;
 }
 
-// How long a write waits for another program's lock on the folder before it gives up.
+// How long a write waits for another program's lock on the file before it gives up.
 constexpr std::chrono::seconds kLockWait{5};
 
-// An exclusive flock on the folder, held while it lives. Where the file system has no flock
-// the write goes ahead unlocked: the rename still keeps the file whole.
-class FolderLock {
+// An exclusive lock on the settings file itself, held while it lives: a write lock of the
+// open file description (so that closing another descriptor of the file does not drop it).
+// A write lock needs the file open for writing, so only those who may write the settings
+// file can hold it; a user who may merely read the file or its folder cannot keep the
+// writers out. Such a user can still hold a read lock, which no writer of ours ever takes
+// and which would block the write lock: a write that finds only read locks in its way goes
+// ahead unlocked, as where the file system has no locks (the rename still keeps the file
+// whole). Another writer's rename may replace the file between the open and the lock; then
+// the new file is locked instead. A missing file has nothing to lock: it is created unlocked.
+class FileLock {
  public:
-  enum class State { Held, Unsupported, TimedOut };
+  enum class State { Held, Unlocked, TimedOut, Refused };
 
-  explicit FolderLock(int fd) : fd_(fd) {
+  explicit FileLock(const std::string& target) {
     const auto deadline = std::chrono::steady_clock::now() + kLockWait;
     for (;;) {
-      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
-        state_ = State::Held;
+      struct stat st;
+      if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        state_ = State::Refused;  // no regular file: never opened for writing
         return;
       }
+      Descriptor fd(::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+      if (!fd.ok()) {
+        state_ = errno == ENOENT ? State::Unlocked : State::Refused;
+        return;
+      }
+      struct flock request = whole_file(F_WRLCK);
+      if (::fcntl(fd.get(), F_OFD_SETLK, &request) == 0) {
+        struct stat held, now;
+        if (::fstat(fd.get(), &held) == 0 && ::stat(target.c_str(), &now) == 0 &&
+            held.st_dev == now.st_dev && held.st_ino == now.st_ino) {
+          fd_ = fd.release();
+          state_ = State::Held;
+          return;
+        }
+        continue;  // replaced (or removed) meanwhile: look again
+      }
       if (errno == EINTR) continue;
-      if (errno != EWOULDBLOCK) {
-        state_ = State::Unsupported;
+      if (errno != EAGAIN && errno != EACCES) {
+        state_ = State::Unlocked;  // the file system has no such locks
+        return;
+      }
+      struct flock holder = whole_file(F_WRLCK);
+      if (::fcntl(fd.get(), F_OFD_GETLK, &holder) == 0 && holder.l_type == F_RDLCK) {
+        state_ = State::Unlocked;  // a reader's lock, no writer's
         return;
       }
       if (std::chrono::steady_clock::now() >= deadline) {
@@ -318,16 +354,25 @@ class FolderLock {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
   }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-  ~FolderLock() {
-    if (state_ == State::Held) ::flock(fd_, LOCK_UN);
+  FileLock(const FileLock&) = delete;
+  FileLock& operator=(const FileLock&) = delete;
+  ~FileLock() {
+    if (fd_ >= 0) ::close(fd_);  // the lock goes with the last descriptor of its open file
   }
   State state() const { return state_; }
 
  private:
-  int fd_;
-  State state_ = State::Unsupported;
+  static struct flock whole_file(short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = 0;
+    lock.l_len = 0;  // to the end, however the file grows
+    return lock;
+  }
+
+  int fd_ = -1;
+  State state_ = State::Unlocked;
 };
 
 // The temporary copy of the settings file `name` that a writer makes before its rename:
@@ -442,9 +487,9 @@ std::string profile_string(const std::string& path, const std::string& section,
                                     whole_characters_prefix);
 }
 
-std::string profile_string_as_written(const std::string& path, const std::string& section,
+std::string profile_command_string(const std::string& path, const std::string& section,
                                       const std::string& key, std::size_t buffer_size) {
-  return profile_engine::get_string_as_written(*document_of(path), section, key, buffer_size,
+  return profile_engine::get_command_string(*document_of(path), section, key, buffer_size,
                                                whole_characters_prefix);
 }
 
@@ -458,27 +503,33 @@ std::string profile_section_names(const std::string& path, std::size_t buffer_si
                                            whole_characters_prefix);
 }
 
-bool profile_write_string(const std::string& path, const std::string& section,
-                          const std::string& key, const std::string& value) {
+namespace {
+
+// The write of profile_write_string; with `add_section` false it leaves a file without the
+// section as it is.
+Update write_string(const std::string& path, const std::string& section, const std::string& key,
+                    const std::string& value, bool add_section) {
+  constexpr Update refused = Update::refused;
   // Whatever happens below, the next read looks at the file afresh.
   struct ForgetAfterwards {
     ~ForgetAfterwards() { forget_kept_file(); }
   } forget;
   forget_kept_file();
-  if (path.empty()) return false;
+  if (path.empty()) return refused;
   const auto target = final_target(path);
-  if (!target) return false;
+  if (!target) return refused;
   const std::string folder = folder_of(*target);
 
   Descriptor folder_fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (!folder_fd.ok()) return false;
+  if (!folder_fd.ok()) return refused;
   struct stat folder_st;
-  if (::fstat(folder_fd.get(), &folder_st) != 0) return false;
+  if (::fstat(folder_fd.get(), &folder_st) != 0) return refused;
   const bool folder_takes_files = may_write(folder, folder_st);
 
-  const FolderLock lock(folder_fd.get());
-  if (lock.state() == FolderLock::State::TimedOut) return false;
-  if (lock.state() == FolderLock::State::Held) {
+  const FileLock lock(*target);
+  if (lock.state() == FileLock::State::TimedOut || lock.state() == FileLock::State::Refused)
+    return refused;
+  if (lock.state() == FileLock::State::Held) {
     remove_stale_temporaries(folder_fd.get(), name_of(*target));
   }
 
@@ -490,26 +541,65 @@ bool profile_write_string(const std::string& path, const std::string& section,
     Descriptor fd = open_regular(*target, st);
     if (fd.ok()) {
       auto bytes = read_all(fd.get());
-      if (!bytes) return false;
+      if (!bytes) return refused;
       old_bytes = std::move(*bytes);
       exists = true;
     } else if (errno != ENOENT) {
-      return false;  // unreadable, or no regular file
+      return refused;  // unreadable, or no regular file
     }
   }
-  if (exists && !may_write(*target, st)) return false;
+  // A section that is gone is not brought back, whether or not the file could take it.
+  if (!add_section && !profile_engine::Document(profile_text(old_bytes)).has_section(section))
+    return Update::no_section;
+  if (exists && !may_write(*target, st)) return refused;
 
   // A file saved as UTF-16 LE is written back so; one that would not come back whole is not.
   const auto changed = changed_profile(old_bytes, section, key, value, "\n");
-  if (!changed) return false;
+  if (!changed) return refused;
   const std::string& new_bytes = *changed;
-  if (exists && new_bytes == old_bytes) return true;  // nothing to change
+  if (exists && new_bytes == old_bytes) return Update::written;  // nothing to change
   if (folder_takes_files && (!exists || st.st_nlink <= 1)) {
     const Replaced replaced = replace_file(*target, folder_fd.get(), new_bytes, exists ? &st : nullptr);
-    if (replaced != Replaced::FolderRefused) return replaced == Replaced::Yes;
+    if (replaced != Replaced::FolderRefused) return replaced == Replaced::Yes ? Update::written : refused;
   }
   // The folder takes no new file, or a rename would split the file from its other links.
-  return exists && write_in_place(*target, st, old_bytes, new_bytes);
+  return exists && write_in_place(*target, st, old_bytes, new_bytes) ? Update::written : refused;
+}
+
+}  // namespace
+
+bool times_come_from_elsewhere(long type) {
+  switch (static_cast<unsigned long>(type) & 0xFFFFFFFFul) {
+    case 0x6969:      // NFS
+    case 0x517B:      // SMB
+    case 0xFF534D42:  // CIFS
+    case 0xFE534D42:  // SMB2
+    case 0x65735546:  // FUSE: sshfs, virtiofs and every other
+    case 0x01021997:  // 9p
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool settled(const timespec& modified, const timespec& changed, const timespec& now) {
+  constexpr time_t kSettlingSeconds = 2;
+  for (const timespec& t : {modified, changed}) {
+    const time_t seconds = now.tv_sec - t.tv_sec;
+    if (seconds < kSettlingSeconds || (seconds == kSettlingSeconds && now.tv_nsec <= t.tv_nsec))
+      return false;
+  }
+  return true;
+}
+
+bool profile_write_string(const std::string& path, const std::string& section,
+                          const std::string& key, const std::string& value) {
+  return write_string(path, section, key, value, /*add_section=*/true) == Update::written;
+}
+
+Update profile_update_string(const std::string& path, const std::string& section,
+                             const std::string& key, const std::string& value) {
+  return write_string(path, section, key, value, /*add_section=*/false);
 }
 
 ProfileSnapshot::ProfileSnapshot() {

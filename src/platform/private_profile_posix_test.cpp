@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/encoding.h"
+#include "platform/file_times_posix.h"
 #include "platform/private_profile.h"
 #include "platform/profile_engine.h"
 #include "platform/profile_text.h"
@@ -243,7 +244,7 @@ TEST_F(ProfilePosix, NoRegularFileIsNeitherWaitedForNorWritten) {
     EXPECT_TRUE(ends_within(5, [&] {
       const bool ok = platform::profile_string(path, "S", "k", "fallback", 150) == "fallback" &&
                       platform::profile_section_names(path, 2000).empty() &&
-                      platform::profile_string_as_written(path, "S", "k", 150).empty() &&
+                      platform::profile_command_string(path, "S", "k", 150).empty() &&
                       platform::profile_int(path, "S", "k", 7) == 7u &&
                       !platform::profile_write_string(path, "S", "k", "v");
       ::_exit(ok ? 0 : 1);
@@ -259,34 +260,86 @@ TEST_F(ProfilePosix, NoRegularFileIsNeitherWaitedForNorWritten) {
   EXPECT_EQ(entries(dir()), paths.size());
 }
 
-TEST_F(ProfilePosix, LockHeldElsewhereIsWaitedForAFewSecondsOnly) {
-  const std::string path = write_bytes("morvalen.ini", "[S]\nk=old\n");
-  // Another process holds the folder's lock: after a bounded wait the write is refused.
+// Runs `take` in a child process (as another user when `user` is not -1), which then holds
+// whatever it took until it is killed; returns its pid once it has taken it, or -1.
+pid_t hold(const std::function<bool()>& take, int user = -1) {
   int ready[2];
-  ASSERT_EQ(::pipe(ready), 0);
+  if (::pipe(ready) != 0) return -1;
   const pid_t holder = ::fork();
-  ASSERT_GE(holder, 0);
   if (holder == 0) {
-    const int fd = ::open(dir().c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(1);
+    ::close(ready[0]);
+    if (user >= 0 && (::setgid(user) != 0 || ::setuid(user) != 0)) ::_exit(1);
+    if (!take()) ::_exit(1);
     (void)!::write(ready[1], "x", 1);
     ::sleep(60);
     ::_exit(0);
   }
+  ::close(ready[1]);
   char x;
-  ASSERT_EQ(::read(ready[0], &x, 1), 1);
+  const bool taken = holder > 0 && ::read(ready[0], &x, 1) == 1;
+  ::close(ready[0]);
+  if (!taken && holder > 0) {
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    return -1;
+  }
+  return holder;
+}
+
+void release(pid_t holder) {
+  ::kill(holder, SIGKILL);
+  ::waitpid(holder, nullptr, 0);
+}
+
+// A lock of the whole file, of the given type, held by the open file description of fd.
+bool lock_file(int fd, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  return ::fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+TEST_F(ProfilePosix, LockHeldElsewhereIsWaitedForAFewSecondsOnly) {
+  const std::string path = write_bytes("morvalen.ini", "[S]\nk=old\n");
+  // Another writer holds the file's lock: after a bounded wait the write is refused.
+  const pid_t holder = hold([&] {
+    const int fd = ::open(path.c_str(), O_RDWR);
+    return fd >= 0 && lock_file(fd, F_WRLCK);
+  });
+  ASSERT_GT(holder, 0);
   const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(platform::profile_write_string(path, "S", "k", "new"));
   const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  ::kill(holder, SIGKILL);
-  ::waitpid(holder, nullptr, 0);
-  ::close(ready[0]);
-  ::close(ready[1]);
+  release(holder);
   EXPECT_GE(waited, 1.0);
   EXPECT_LE(waited, 10.0);
   EXPECT_EQ(read_bytes(path), "[S]\nk=old\n");
   // Once the holder is gone the write goes through.
   EXPECT_TRUE(platform::profile_write_string(path, "S", "k", "new"));
+  EXPECT_EQ(read_bytes(path), "[S]\nk=new\n");
+}
+
+TEST_F(ProfilePosix, UserWhoMayOnlyReadCannotKeepTheWritersOut) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to run a part as another user";
+  const std::string path = write_bytes("morvalen.ini", "[S]\nk=old\n");
+  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+  ASSERT_EQ(::chmod(dir().c_str(), 0755), 0);
+  // Everything a reader of the file and its folder can lock, held at once.
+  const pid_t reader = hold(
+      [&] {
+        const int folder = ::open(dir().c_str(), O_RDONLY | O_DIRECTORY);
+        const int file = ::open(path.c_str(), O_RDONLY);
+        return folder >= 0 && file >= 0 && ::flock(folder, LOCK_EX) == 0 &&
+               ::flock(file, LOCK_EX) == 0 && lock_file(file, F_RDLCK) && !lock_file(file, F_WRLCK);
+      },
+      65534);
+  ASSERT_GT(reader, 0);
+  const auto start = std::chrono::steady_clock::now();
+  const bool written = platform::profile_write_string(path, "S", "k", "new");
+  const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  release(reader);
+  EXPECT_TRUE(written);
+  EXPECT_LT(waited, 1.0);
   EXPECT_EQ(read_bytes(path), "[S]\nk=new\n");
 }
 
@@ -397,6 +450,39 @@ TEST_F(ProfilePosix, FileChangedBetweenTwoReadsIsReadAnew) {
   EXPECT_EQ(platform::profile_string(path, "Task", "DateRemind", "", 150), "01.02.2030");
   ASSERT_EQ(::unlink(path.c_str()), 0);
   EXPECT_EQ(platform::profile_string(path, "Task", "DateRemind", "none", 150), "none");
+}
+
+TEST(ProfilePosixTimes, OnlySettledTimesOfALocalFileSystemTellAChange) {
+  const struct {
+    const char* what;
+    long type;
+    bool elsewhere;
+  } systems[] = {
+      {"NFS", 0x6969, true},          {"SMB", 0x517B, true},        {"CIFS", 0xFF534D42, true},
+      {"SMB2", 0xFE534D42, true},     {"FUSE", 0x65735546, true},   {"9p", 0x01021997, true},
+      {"ext4", 0xEF53, false},        {"tmpfs", 0x01021994, false}, {"btrfs", 0x9123683E, false},
+      {"xfs", 0x58465342, false},     {"vfat", 0x4d44, false},      {"overlay", 0x794c7630, false},
+  };
+  for (const auto& s : systems) {
+    EXPECT_EQ(platform::times_come_from_elsewhere(s.type), s.elsewhere) << s.what;
+  }
+  const timespec now{1000, 500};
+  const struct {
+    const char* what;
+    timespec modified, changed;
+    bool settled;
+  } times[] = {
+      {"long ago", {900, 0}, {900, 0}, true},
+      {"just over two seconds", {998, 499}, {998, 499}, true},
+      {"exactly two seconds", {998, 500}, {998, 500}, false},
+      {"a moment ago", {999, 900000000}, {999, 900000000}, false},
+      {"modified long ago, changed a moment ago", {900, 0}, {1000, 0}, false},
+      {"ahead of the present moment", {1001, 0}, {1001, 0}, false},
+      {"an hour ahead", {4600, 0}, {900, 0}, false},
+  };
+  for (const auto& t : times) {
+    EXPECT_EQ(platform::settled(t.modified, t.changed, now), t.settled) << t.what;
+  }
 }
 
 // Within a snapshot every read sees the file as its first read found it, edits and all; once

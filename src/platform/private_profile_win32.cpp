@@ -63,16 +63,18 @@ std::optional<std::string> listed_value(const std::string& path, const std::stri
 
 }  // namespace
 
-std::string profile_string_as_written(const std::string& path, const std::string& section,
+std::string profile_command_string(const std::string& path, const std::string& section,
                                       const std::string& key, std::size_t buffer_size) {
   // GetPrivateProfileStringA drops one pair of quotes around the whole value. When the
-  // section's listing shows that it dropped them, they are put back; otherwise its answer
+  // section's listing shows that it dropped them and the same quote occurs in what is left,
+  // they belong to the first and the last word and are put back; otherwise its answer
   // stands exactly as it is.
   const std::string seen = profile_string(path, section, key, "", buffer_size);
   const std::string whole = profile_string(path, section, key, "", 65536);
   const auto listed = listed_value(path, section, key);
   if (!listed || listed->size() != whole.size() + 2 || (listed->front() != '"' && listed->front() != '\'') ||
-      listed->back() != listed->front() || listed->compare(1, whole.size(), whole) != 0) {
+      listed->back() != listed->front() || listed->compare(1, whole.size(), whole) != 0 ||
+      whole.find(listed->front()) == std::string::npos) {
     return seen;
   }
   std::string result = *listed;
@@ -98,6 +100,40 @@ bool profile_write_string(const std::string& path, const std::string& section,
                           const std::string& key, const std::string& value) {
   return WritePrivateProfileStringA(section.c_str(), key.c_str(), value.c_str(), path.c_str()) !=
          0;
+}
+
+namespace {
+
+// True when the file has a section of that name, as a question about it would find it.
+bool has_section(const std::string& path, const std::string& section) {
+  const std::string wanted = trimmed(section);
+  std::vector<char> buffer(32768);
+  DWORD count = 0;
+  for (;;) {
+    count = GetPrivateProfileSectionNamesA(buffer.data(), static_cast<DWORD>(buffer.size()),
+                                           path.c_str());
+    if (count + 2 < buffer.size() || buffer.size() >= (1u << 24)) break;
+    buffer.resize(buffer.size() * 2);  // the list did not fit
+  }
+  for (std::size_t pos = 0; pos < count;) {
+    const std::string name(buffer.data() + pos);
+    pos += name.size() + 1;
+    if (CompareStringA(LOCALE_INVARIANT, NORM_IGNORECASE, name.data(), static_cast<int>(name.size()),
+                       wanted.data(), static_cast<int>(wanted.size())) == CSTR_EQUAL) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+Update profile_update_string(const std::string& path, const std::string& section,
+                             const std::string& key, const std::string& value) {
+  // The system's write would add the section; a section that is gone is left gone. Another
+  // program could still remove it between the two calls, as between any read and write.
+  if (!has_section(path, section)) return Update::no_section;
+  return profile_write_string(path, section, key, value) ? Update::written : Update::refused;
 }
 
 // The kernel32 functions read the file themselves at every call.

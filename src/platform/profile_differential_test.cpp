@@ -248,8 +248,8 @@ class ProfileDifferential : public testing_support::TempDirTest {
                   profile_engine::get_string(engine_bytes, s, k, "", kValueBuffer,
                                              platform::whole_characters_prefix))
             << what << ": [" << s << "] " << k;
-        EXPECT_EQ(platform::profile_string_as_written(windows_path, s, k, kValueBuffer),
-                  profile_engine::get_string_as_written(engine_bytes, s, k, kValueBuffer,
+        EXPECT_EQ(platform::profile_command_string(windows_path, s, k, kValueBuffer),
+                  profile_engine::get_command_string(engine_bytes, s, k, kValueBuffer,
                                                         platform::whole_characters_prefix))
             << what << ": as written [" << s << "] " << k;
         EXPECT_EQ(platform::profile_int(windows_path, s, k, kIntFallback),

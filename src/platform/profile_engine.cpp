@@ -53,6 +53,17 @@ std::string_view unquoted(std::string_view value) {
   return value;
 }
 
+// A command line that begins and ends with the same quote keeps them only when that quote
+// also occurs in between, as in "C:\Program Files\x.exe" "D:\b" : then the first and the
+// last quote belong to different words. A pair around the whole line is dropped as for
+// every value, so "" is empty and "cmd /c exit" names cmd.
+std::string_view command_unquoted(std::string_view value) {
+  const std::string_view inner = unquoted(value);
+  if (inner.size() != value.size() && inner.find(value.front()) != std::string_view::npos)
+    return value;
+  return inner;
+}
+
 // Finds the line breaks of a file in one pass: lines end with CR LF, LF or a lone CR. The
 // next CR and the next LF are each looked up with memchr and kept until the walk passes
 // them, so a file of lone CRs is not searched to its end for every line.
@@ -209,11 +220,22 @@ std::optional<std::string_view> Document::value_as_written(std::string_view sect
   return text(e->value_begin, e->value_end);
 }
 
+std::optional<std::string_view> Document::command_value(std::string_view section,
+                                                        std::string_view key) const {
+  const auto written = value_as_written(section, key);
+  if (!written) return std::nullopt;
+  return command_unquoted(*written);
+}
+
 std::optional<std::string_view> Document::value(std::string_view section,
                                                 std::string_view key) const {
   const auto written = value_as_written(section, key);
   if (!written) return std::nullopt;
   return unquoted(*written);
+}
+
+bool Document::has_section(std::string_view section) const {
+  return find_section(trimmed(section)) != nullptr;
 }
 
 std::vector<std::string_view> Document::section_names() const {
@@ -300,25 +322,25 @@ std::string get_section_names(const Document& doc, std::size_t buffer_size,
   return list;
 }
 
-std::string get_string_as_written(const Document& doc, const std::string& section,
+std::string get_command_string(const Document& doc, const std::string& section,
                                   const std::string& key, std::size_t buffer_size,
                                   CharacterPrefix prefix) {
   if (buffer_size == 0) return std::string();
-  std::string result(doc.value_as_written(section, key).value_or(std::string_view()));
+  std::string result(doc.command_value(section, key).value_or(std::string_view()));
   if (result.size() > buffer_size - 1) result.resize(prefix(result, buffer_size - 1));
   return result;
 }
 
-std::optional<std::string> find_value_as_written(const std::string& file,
+std::optional<std::string> find_command_value(const std::string& file,
                                                  const std::string& section,
                                                  const std::string& key) {
-  return owned(Document(file).value_as_written(section, key));
+  return owned(Document(file).command_value(section, key));
 }
 
-std::string get_string_as_written(const std::string& file, const std::string& section,
+std::string get_command_string(const std::string& file, const std::string& section,
                                   const std::string& key, std::size_t buffer_size,
                                   CharacterPrefix prefix) {
-  return get_string_as_written(Document(file), section, key, buffer_size, prefix);
+  return get_command_string(Document(file), section, key, buffer_size, prefix);
 }
 
 std::optional<std::string> find_value(const std::string& file, const std::string& section,

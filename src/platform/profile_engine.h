@@ -3,7 +3,8 @@
 // On Linux there are no private-profile functions, so this engine answers the same four
 // questions from the bytes of the settings file, the way the Windows functions answer them:
 // names are matched without regard to ASCII case, blanks around names and values do not
-// count, one pair of quotes around a value is dropped (a value can also be had as written),
+// count, one pair of quotes around a value is dropped (a command line keeps a pair whose
+// quote also occurs inside it),
 // ';' lines are comments, the first of duplicate sections and keys wins, and keys above the
 // first section header belong to no section anybody can ask for. It is plain portable code
 // without any file access, so the Windows test binary runs it side by side with the real
@@ -49,6 +50,15 @@ class Document {
   // The same with the quotes kept: only the blanks around the value removed.
   std::optional<std::string_view> value_as_written(std::string_view section,
                                                    std::string_view key) const;
+
+  // The value as a command line: like value, except that a pair of quotes around the whole
+  // value stays when the same quote also occurs inside it ("C:\a b\x.exe" "D:\c"), since
+  // then the first and the last quote belong to the command's own first and last word.
+  std::optional<std::string_view> command_value(std::string_view section,
+                                                std::string_view key) const;
+
+  // True when a question about section would find it.
+  bool has_section(std::string_view section) const;
 
   // All named sections in file order, duplicates included.
   std::vector<std::string_view> section_names() const;
@@ -106,9 +116,9 @@ std::uint32_t get_int(const Document& doc, const std::string& section, const std
 std::string get_section_names(const Document& doc, std::size_t buffer_size,
                               CharacterPrefix prefix = byte_prefix);
 
-// The value as written (or "" when missing), cut to at most buffer_size - 1 bytes of whole
-// characters. A command line may begin and end with a quote that belongs to it.
-std::string get_string_as_written(const Document& doc, const std::string& section,
+// The value as a command line (Document::command_value), or "" when missing, cut to at most
+// buffer_size - 1 bytes of whole characters.
+std::string get_command_string(const Document& doc, const std::string& section,
                                   const std::string& key, std::size_t buffer_size,
                                   CharacterPrefix prefix = byte_prefix);
 
@@ -117,10 +127,10 @@ std::string get_string_as_written(const Document& doc, const std::string& sectio
 // of many small files.
 std::optional<std::string> find_value(const std::string& file, const std::string& section,
                                       const std::string& key);
-std::optional<std::string> find_value_as_written(const std::string& file,
+std::optional<std::string> find_command_value(const std::string& file,
                                                  const std::string& section,
                                                  const std::string& key);
-std::string get_string_as_written(const std::string& file, const std::string& section,
+std::string get_command_string(const std::string& file, const std::string& section,
                                   const std::string& key, std::size_t buffer_size,
                                   CharacterPrefix prefix = byte_prefix);
 std::string get_string(const std::string& file, const std::string& section,

@@ -78,7 +78,7 @@ TEST(ProfileEngineRead, ValueRules) {
   }
 }
 
-TEST(ProfileEngineRead, ValueAsWrittenKeepsItsQuotes) {
+TEST(ProfileEngineRead, CommandKeepsOuterQuotesOnlyWhenTheyBelongToItsWords) {
   const struct {
     const char* what;
     std::string file;
@@ -89,21 +89,29 @@ TEST(ProfileEngineRead, ValueAsWrittenKeepsItsQuotes) {
        "\"C:\\Program Files\\7-Zip\\7z.exe\" a \"D:\\b.7z\" \"C:\\Docs\""},
       {"single quotes", "[S]\nk='/bin/sh' '-c' 'echo started > out.txt'\n",
        "'/bin/sh' '-c' 'echo started > out.txt'"},
-      {"blanks around go, inside stay", "[S]\nk =  \" a \"  \n", "\" a \""},
-      {"empty quotes", "[S]\nk=\"\"\n", "\"\""},
+      {"program and quoted last argument", "[S]\nk=\"a b\" \"c\"\n", "\"a b\" \"c\""},
+      {"blanks around go, inside stay", "[S]\nk =  \" a \"  \n", " a "},
+      {"empty quotes", "[S]\nk=\"\"\n", ""},
+      {"empty single quotes", "[S]\nk=''\n", ""},
+      {"whole line in double quotes", "[S]\nk=\"cmd /c exit\"\n", "cmd /c exit"},
+      {"whole line in single quotes", "[S]\nk='cmd /c exit'\n", "cmd /c exit"},
+      {"the other quote inside", "[S]\nk=\"echo 'x'\"\n", "echo 'x'"},
+      {"one quote alone", "[S]\nk=\"\n", "\""},
+      {"quotes that do not match", "[S]\nk=\"a'\n", "\"a'"},
       {"unquoted", "[S]\nk=a b\n", "a b"},
       {"empty", "[S]\nk=\n", ""},
       {"missing", "[S]\nj=1\n", std::nullopt},
       {"no equals sign", "[S]\nk\n", std::nullopt},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(profile_engine::find_value_as_written(c.file, "s", "K"), c.expected) << c.what;
+    EXPECT_EQ(profile_engine::find_command_value(c.file, "s", "K"), c.expected) << c.what;
   }
-  // Cut like every value, quotes counted; "" when missing.
-  const std::string file = "[S]\nq=\"" + std::string(148, 'x') + "\"\n";
-  EXPECT_EQ(profile_engine::get_string_as_written(file, "S", "q", 150), "\"" + std::string(148, 'x'));
-  EXPECT_EQ(profile_engine::get_string_as_written(file, "S", "q", 151), "\"" + std::string(148, 'x') + "\"");
-  EXPECT_EQ(profile_engine::get_string_as_written(file, "S", "none", 150), "");
+  // Cut like every value, kept quotes counted; "" when missing.
+  const std::string file = "[S]\nq=\"" + std::string(148, 'x') + "\" \"\"\np=\"" + std::string(149, 'y') + "\"\n";
+  EXPECT_EQ(profile_engine::get_command_string(file, "S", "q", 150), "\"" + std::string(148, 'x'));
+  EXPECT_EQ(profile_engine::get_command_string(file, "S", "q", 154), "\"" + std::string(148, 'x') + "\" \"\"");
+  EXPECT_EQ(profile_engine::get_command_string(file, "S", "p", 150), std::string(149, 'y'));
+  EXPECT_EQ(profile_engine::get_command_string(file, "S", "none", 150), "");
 }
 
 TEST(ProfileEngineRead, StringCutAndFallback) {

@@ -14,7 +14,7 @@ const morvalen_view_entry* load_view() {
   if (!desktop_display_named()) return nullptr;
   ensure_user_locale();  // GTK's own words in the desktop's language
   auto entry = reinterpret_cast<morvalen_view_entry_fn>(
-      desktop_module_entry(MORVALEN_VIEW_MODULE_FILE, MORVALEN_VIEW_ENTRY));
+      desktop_module_entry(MORVALEN_VIEW_MODULE_FILE, MORVALEN_VIEW_ENTRY, L"the window of the tasks"));
   if (!entry) return nullptr;
   const morvalen_view_entry* view = entry();
   return view->open() ? view : nullptr;

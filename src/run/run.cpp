@@ -57,6 +57,16 @@ void Main() {
     if (ShowHelp() || answer_option()) return;
     const std::wstring ini = Get_Inifile();
     if (!tools::FileExists(ini)) return;  // no settings, nothing to remind of: stay silent
+    // A file that is there but cannot be read would read as empty: every reminder would
+    // stop without a word. The user must learn that.
+    const std::wstring reason = platform::unreadable_reason(ini);
+    if (!reason.empty()) {
+      platform::beep();
+      platform::show_message_box(L"The settings file cannot be read, so no task is reminded of:" +
+                                     kCrLf + kCrLf + ini + kCrLf + kCrLf + reason,
+                                 globals::kStyleError, L"Main");
+      return;
+    }
 
     bool config_error = false;
     const std::wstring due = Check_all_Sections(ini, config_error);

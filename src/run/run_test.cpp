@@ -5,8 +5,16 @@
 #include <filesystem>
 #include <fstream>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 #include "base/box.h"
 #include "helpers/file_tools.h"
+#include "platform/file_system.h"
 #include "platform/program.h"
 #include "support/dates.h"
 #include "support/fakes.h"
@@ -191,6 +199,62 @@ TEST_F(RunTest, MissingSettingsFileEndsSilentlyEvenInAHostedRun) {
   app_code::Main();
   EXPECT_TRUE(fake::boxes().empty());
   EXPECT_EQ(fake::beeps(), 0);
+}
+
+// The box of a run whose settings file is there but cannot be read, and nothing else.
+testing::AssertionResult OnlyTheUnreadableFileIsReported(const std::wstring& ini,
+                                                         const std::wstring& reason) {
+  if (reason.empty()) return testing::AssertionFailure() << "the file reads";
+  const std::wstring expected = L"The settings file cannot be read, so no task is reminded of:\r\n\r\n" +
+                                ini + L"\r\n\r\n" + reason;
+  if (fake::boxes().size() != 1 || fake::boxes()[0].prompt != expected ||
+      fake::boxes()[0].title != L"Main" || fake::boxes()[0].style != globals::kStyleError ||
+      !fake::boxes()[0].beeped) {
+    return testing::AssertionFailure() << fake::boxes().size() << " boxes";
+  }
+  return testing::AssertionSuccess();
+}
+
+TEST_F(RunTest, SettingsFileThatCannotBeReadIsReported) {
+  const std::string content = "[Backup]\nDateType=day\n";
+  const std::wstring ini = write_ini(content);
+#ifdef _WIN32
+  // Another program holds the file open without sharing it.
+  const HANDLE held = CreateFileW(ini.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const std::wstring reason = platform::unreadable_reason(ini);
+  app_code::Main();
+  CloseHandle(held);
+  EXPECT_TRUE(OnlyTheUnreadableFileIsReported(ini, reason));
+#else
+  // A file the user may not read; root reads everything, so the run is another user's.
+  std::filesystem::permissions(std::filesystem::path(ini), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write);
+  std::filesystem::permissions(dir(), std::filesystem::perms::owner_all |
+                                          std::filesystem::perms::group_read | std::filesystem::perms::group_exec |
+                                          std::filesystem::perms::others_read | std::filesystem::perms::others_exec);
+  if (geteuid() == 0) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const bool ok = setgid(65534) == 0 && setuid(65534) == 0;
+      const std::wstring reason = ok ? platform::unreadable_reason(ini) : L"";
+      if (ok) app_code::Main();
+      _exit(ok && OnlyTheUnreadableFileIsReported(ini, reason) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  } else {
+    std::filesystem::permissions(std::filesystem::path(ini), std::filesystem::perms::none);
+    app_code::Main();
+    EXPECT_TRUE(OnlyTheUnreadableFileIsReported(ini, platform::unreadable_reason(ini)));
+  }
+#endif
+  std::filesystem::permissions(std::filesystem::path(ini), std::filesystem::perms::owner_read |
+                                                               std::filesystem::perms::owner_write);
+  EXPECT_EQ(read_file(ini), content);
 }
 
 TEST_F(RunTest, NothingDueIsToldOnlyInAHostedRun) {

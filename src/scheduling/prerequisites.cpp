@@ -30,7 +30,7 @@ bool Check_all_Sections_Duties_Specials(const std::wstring& path, const std::wst
       return;
     }
     bool ok = true;
-    if (api::API_GetProfileStringAsWritten(path, section, globals::kTaskCommand).empty()) {
+    if (api::API_GetProfileCommand(path, section, globals::kTaskCommand).empty()) {
       findings.tell(report::Problem::missing_task_command, section, L"",
                     {section + L": TaskCommand must be given !", globals::kStyleOk, std::nullopt});
       ok = false;
@@ -78,7 +78,7 @@ bool command_is_cut(const std::wstring& path, const std::wstring& section,
                     const std::wstring& report_name, report::Findings& findings) {
   // A command line longer than a value can be is seen cut, and a cut command line is not
   // what the user wrote: it might run the wrong program or lose arguments.
-  if (api::API_GetProfileStringAsWritten(path, section, globals::kTaskCommand).empty() ||
+  if (api::API_GetProfileCommand(path, section, globals::kTaskCommand).empty() ||
       !api::ProfileValueIsCut(path, section, globals::kTaskCommand))
     return false;
   findings.tell(report::Problem::command_too_long, section, L"",

@@ -1,6 +1,7 @@
 #include "scheduling/scan.h"
 
 #include "base/box.h"
+#include "base/oledate.h"
 #include "platform/clock.h"
 #include "report/report.h"
 #include "scheduling/dates.h"
@@ -46,18 +47,23 @@ std::wstring Check_all_Sections(const std::wstring& path, bool& config_error,
     std::wstring due;
     std::wstring name;  // one text for every name: its room is reused
     std::size_t start = 0;
+    const auto incomplete = [] {
+      return globals::Failure(globals::kErrInvalidCall,
+                              L"The list of sections is incomplete (too many or too long names).");
+    };
     do {
       const std::size_t p = names.find(L'\0', start);
       // A list cut by its buffer ends in a name without its NUL: the walk cannot go on.
-      if (p == std::wstring::npos)
-        throw globals::Failure(globals::kErrInvalidCall,
-                               L"The list of sections is incomplete (too many or too long names).");
+      if (p == std::wstring::npos) throw incomplete();
       name.assign(names, start, p - start);
       if (name != globals::kCommonSection) due += Check_all_Sections_Duties(path, name, config_error, findings);
       start = p + 1;
       // Counted from 1 as the list is walked, the next start must lie before the last
       // character: the closing NUL of the last name is no name of its own.
     } while (start + 1 < names.size());
+    // A cut that leaves one character of the next name ends the walk above without finding
+    // its missing NUL; the tasks that did not fit must not be dropped without a word.
+    if (start < names.size()) throw incomplete();
     result = std::move(due);
   });
 }
@@ -90,7 +96,7 @@ std::wstring Check_all_Sections_Duties(const std::wstring& path, const std::wstr
             api::API_GetProfileString(path, section, globals::kDateRemind);
         if (!date_remind.empty()) {
           const double now = platform::now();
-          if (now < Get_ReminderDate_Of(section, date_remind, findings)) return;
+          if (oledate::earlier(now, Get_ReminderDate_Of(section, date_remind, findings))) return;
         }
         // Prerequisites are looked at only for due tasks, so a task that is not due yet
         // never pesters the user about its configuration.

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "base/box.h"
 #include "support/dates.h"
 #include "support/fakes.h"
@@ -86,6 +88,19 @@ TEST_F(ScanTest, UnreadableReminderIsReportedAndTheTaskCountsAsDue) {
   EXPECT_EQ(fake::boxes()[0].prompt.substr(0, 11), L"Fehler: 13\r");
 }
 
+TEST_F(ScanTest, ReminderIsDueInTimeOrderWithAClockBefore1900) {
+  // Before 30 December 1899 a later time of the same day is a more negative date number.
+  fake::set_now(1899, 6, 1, 12, 0, 0);
+  bool flag = false;
+  EXPECT_EQ(scan("[Morning]\nDateType=hour\nDateRemind=" + testing_support::date_time_text(1899, 6, 1, 6, 0) +
+                     "\n[Evening]\nDateType=hour\nDateRemind=" +
+                     testing_support::date_time_text(1899, 6, 1, 18, 0) + "\n[Yesterday]\nDateType=day\nDateRemind=" +
+                     date_text(1899, 5, 31) + "\n",
+                 flag),
+            L"Morning\0Yesterday\0"s);
+  EXPECT_TRUE(fake::boxes().empty());
+}
+
 TEST_F(ScanTest, EmptyReminderIsDueAlthoughTheClockMovesOnBetweenReadings) {
   // Each reading of the clock is 2 ms later than the one before; the first one falls just
   // before a second boundary, so "now" and a present moment cut to seconds straddle it.
@@ -128,6 +143,31 @@ TEST_F(ScanTest, SectionListCutByItsBufferFailsTheWalk) {
   EXPECT_EQ(scan(ini, flag), L"");
   ASSERT_FALSE(fake::boxes().empty());
   EXPECT_EQ(fake::boxes().back().title, L"Fehler in Check_all_Sections");
+}
+
+TEST_F(ScanTest, SectionListLimitLiesAt1998CharactersWhereverTheCutFalls) {
+  // COMMON and tasks named like Task-0000: each name takes its length and a NUL. 199 tasks
+  // fit (1997 characters); with 200 the cut leaves a single character of the 200th name.
+  char name[16];
+  for (const int tasks : {199, 200, 201, 250}) {
+    fake::reset();
+    std::string ini = "[COMMON]\n";
+    for (int i = 0; i < tasks; ++i) {
+      std::snprintf(name, sizeof name, "Task-%04d", i);
+      ini += "[" + std::string(name) + "]\nDateType=none\n";
+    }
+    bool flag = false;
+    EXPECT_EQ(scan(ini, flag), L"") << tasks;
+    if (tasks <= 199) {
+      EXPECT_TRUE(fake::boxes().empty()) << tasks;
+    } else {
+      ASSERT_EQ(fake::boxes().size(), 1u) << tasks;
+      EXPECT_EQ(fake::boxes()[0].title, L"Fehler in Check_all_Sections") << tasks;
+      EXPECT_EQ(fake::boxes()[0].prompt,
+                L"Fehler: 5\r\n\r\nThe list of sections is incomplete (too many or too long names).")
+          << tasks;
+    }
+  }
 }
 
 }  // namespace

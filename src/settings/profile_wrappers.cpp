@@ -42,10 +42,10 @@ std::wstring API_GetProfileString(const std::wstring& path, std::wstring_view se
   });
 }
 
-std::wstring API_GetProfileStringAsWritten(const std::wstring& path, std::wstring_view section,
+std::wstring API_GetProfileCommand(const std::wstring& path, std::wstring_view section,
                                            std::wstring_view key) {
   return globals::guarded(L"API_GetProfileString", std::wstring(), [&](std::wstring& result) {
-    result = from_system(platform::profile_string_as_written(system_path(path), to_system(section),
+    result = from_system(platform::profile_command_string(system_path(path), to_system(section),
                                                              to_system(key), kValueBufferSize));
   });
 }
@@ -82,13 +82,25 @@ bool WritePrivateProfileString(const std::wstring& path, std::wstring_view secti
   });
 }
 
+TaskWrite WriteTaskValue(const std::wstring& path, std::wstring_view section,
+                         std::wstring_view key, const std::wstring& value) {
+  return globals::guarded(L"WritePrivateProfileString", TaskWrite::refused, [&](TaskWrite& result) {
+    switch (platform::profile_update_string(system_path(path), to_system(section), to_system(key),
+                                            to_system(value))) {
+      case platform::Update::written: result = TaskWrite::written; break;
+      case platform::Update::no_section: result = TaskWrite::task_gone; break;
+      case platform::Update::refused: result = TaskWrite::refused; break;
+    }
+  });
+}
+
 bool ProfileValueIsCut(const std::wstring& path, std::wstring_view section,
                        std::wstring_view key) {
   return globals::guarded(L"API_GetProfileString", false, [&](bool& result) {
     const std::string p = system_path(path), s = to_system(section), k = to_system(key);
-    const std::string seen = platform::profile_string_as_written(p, s, k, kValueBufferSize);
+    const std::string seen = platform::profile_command_string(p, s, k, kValueBufferSize);
     // A buffer far larger than any line a user writes shows the whole value.
-    const std::string whole = platform::profile_string_as_written(p, s, k, 65536);
+    const std::string whole = platform::profile_command_string(p, s, k, 65536);
     result = whole.size() > seen.size();
   });
 }

@@ -19,10 +19,10 @@ inline constexpr std::size_t kSectionNamesBufferSize = 2000;
 std::wstring API_GetProfileString(const std::wstring& path, std::wstring_view section,
                                   std::wstring_view key);
 
-// The value of key as written in the file, a pair of quotes around the whole value included
-// (API_GetProfileString drops it), "" when missing. For a command line, which is taken as
-// the user wrote it.
-std::wstring API_GetProfileStringAsWritten(const std::wstring& path, std::wstring_view section,
+// The value of key as a command line, "" when missing. Like API_GetProfileString, one pair
+// of quotes around the whole value is dropped, except when the same quote also occurs
+// inside it: in "C:\a b\x.exe" "D:\c" the first and the last quote belong to two words.
+std::wstring API_GetProfileCommand(const std::wstring& path, std::wstring_view section,
                                            std::wstring_view key);
 
 // The integer value of key, `fallback` when missing; a number that does not fit 16 bits
@@ -37,8 +37,16 @@ std::wstring API_GetPrivateProfileSectionNames(const std::wstring& path);
 bool WritePrivateProfileString(const std::wstring& path, std::wstring_view section,
                                std::wstring_view key, const std::wstring& value);
 
-// True when the value of key as written is longer than the value buffer, so that
-// API_GetProfileStringAsWritten returns it cut. Used before a command line is started, whose
+enum class TaskWrite { written, refused, task_gone };
+
+// Sets key of a task to value like WritePrivateProfileString, but never adds the task's
+// section: a task removed or renamed in the file since it was asked about is not brought
+// back (task_gone, nothing written). A failure is reported and counts as refused.
+TaskWrite WriteTaskValue(const std::wstring& path, std::wstring_view section,
+                         std::wstring_view key, const std::wstring& value);
+
+// True when the value of key as a command line is longer than the value buffer, so that
+// API_GetProfileCommand returns it cut. Used before a command line is started, whose
 // cut form would mean something else.
 bool ProfileValueIsCut(const std::wstring& path, std::wstring_view section,
                        std::wstring_view key);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "support/fakes.h"
 #include "support/fixture.h"
 
@@ -32,35 +34,69 @@ TEST_F(ProfileWrappersTest, ValueIsCutOnlyWhenLongerThanTheBuffer) {
   EXPECT_FALSE(api::ProfileValueIsCut(ini, L"T", L"Missing"));
 }
 
-TEST_F(ProfileWrappersTest, CommandLinesAreReadAsWritten) {
+TEST_F(ProfileWrappersTest, CommandLinesKeepOnlyTheQuotesOfTheirWords) {
   const std::string seven_zip = "\"C:\\Program Files\\7-Zip\\7z.exe\" a \"D:\\b.7z\" \"C:\\Docs\"";
   const std::string shell = "'/bin/sh' '-c' 'echo started > out.txt'";
   const std::wstring ini = write_ini("[T]\nSeven = " + seven_zip + " \nShell=" + shell +
                                      "\nPlain=cmd /c echo\nText=\"quoted\"\nEmpty=\n"
-                                     "Long=\"" + std::string(148, 'x') + "\"\nFits=\"" +
-                                     std::string(147, 'y') + "\"\n");
+                                     "Quotes=\"\"\nWhole='cmd /c exit'\n"
+                                     "Long=\"" + std::string(147, 'x') + "\" \"\"\nFits=\"" +
+                                     std::string(148, 'y') + "\"\n");
   const struct {
     const wchar_t* key;
-    std::wstring as_written;
+    std::wstring command;
     std::wstring plain;  // what every other setting sees
   } cases[] = {
       {L"Seven", L"\"C:\\Program Files\\7-Zip\\7z.exe\" a \"D:\\b.7z\" \"C:\\Docs\"",
        L"C:\\Program Files\\7-Zip\\7z.exe\" a \"D:\\b.7z\" \"C:\\Docs"},
       {L"Shell", L"'/bin/sh' '-c' 'echo started > out.txt'", L"/bin/sh' '-c' 'echo started > out.txt"},
       {L"Plain", L"cmd /c echo", L"cmd /c echo"},
-      {L"Text", L"\"quoted\"", L"quoted"},
+      {L"Text", L"quoted", L"quoted"},
       {L"Empty", L"", L""},
+      {L"Quotes", L"", L""},
+      {L"Whole", L"cmd /c exit", L"cmd /c exit"},
       {L"Missing", L"", L""},
-      {L"Fits", L"\"" + std::wstring(147, L'y') + L"\"", std::wstring(147, L'y')},
+      {L"Fits", std::wstring(148, L'y'), std::wstring(148, L'y')},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(api::API_GetProfileStringAsWritten(ini, L"t", c.key), c.as_written) << c.key;
+    EXPECT_EQ(api::API_GetProfileCommand(ini, L"t", c.key), c.command) << c.key;
     EXPECT_EQ(api::API_GetProfileString(ini, L"T", c.key), c.plain) << c.key;
   }
-  // With its quotes the command is 150 characters long: seen cut, so it counts as cut.
-  EXPECT_EQ(api::API_GetProfileStringAsWritten(ini, L"T", L"Long"), L"\"" + std::wstring(148, L'x'));
+  // With its kept quotes the command is 152 characters long: seen cut, so it counts as cut.
+  // Fits is 150 characters as written, but the pair around it goes and the rest fits.
+  EXPECT_EQ(api::API_GetProfileCommand(ini, L"T", L"Long"), L"\"" + std::wstring(147, L'x') + L"\"");
   EXPECT_TRUE(api::ProfileValueIsCut(ini, L"T", L"Long"));
   EXPECT_FALSE(api::ProfileValueIsCut(ini, L"T", L"Fits"));
+  EXPECT_TRUE(fake::boxes().empty());
+}
+
+TEST_F(ProfileWrappersTest, TaskValuesGoOnlyIntoSectionsTheFileStillHas) {
+  const struct {
+    const char* what;
+    const char* content;  // nullptr: no file
+    api::TaskWrite expected;
+  } cases[] = {
+      {"the task is there", "[COMMON]\n[Backup]\nDateType=day\n", api::TaskWrite::written},
+      {"named in another case, with blanks", "[ backup ]\nDateType=day\n", api::TaskWrite::written},
+      {"removed", "[COMMON]\nNowText=now\n", api::TaskWrite::task_gone},
+      {"renamed", "[Backups]\nDateType=day\n", api::TaskWrite::task_gone},
+      {"only a comment names it", "; [Backup]\n[Other]\n", api::TaskWrite::task_gone},
+      {"empty file", "", api::TaskWrite::task_gone},
+      {"no file", nullptr, api::TaskWrite::task_gone},
+  };
+  for (const auto& c : cases) {
+    const std::wstring ini = path(L"morvalen.ini");
+    std::filesystem::remove(std::filesystem::path(ini));
+    if (c.content) write_ini(c.content);
+    EXPECT_EQ(api::WriteTaskValue(ini, L"Backup", L"DateRemind", L"2026-05-14"), c.expected) << c.what;
+    if (c.expected == api::TaskWrite::written) {
+      EXPECT_EQ(api::API_GetProfileString(ini, L"Backup", L"DateRemind"), L"2026-05-14") << c.what;
+    } else if (c.content) {
+      EXPECT_EQ(read_file(ini), c.content) << c.what;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(ini))) << c.what;
+    }
+  }
   EXPECT_TRUE(fake::boxes().empty());
 }
 

@@ -168,7 +168,7 @@ TEST_F(OverviewTest, TheSampleStartsNothingAndHasNoProblem) {
     // Only a task that is switched off may name a command: nothing starts unless the user
     // writes or switches it on.
     if (r.rhythm != L"off") {
-      EXPECT_EQ(api::API_GetProfileStringAsWritten(ini, r.section, L"TaskCommand"), L"")
+      EXPECT_EQ(api::API_GetProfileCommand(ini, r.section, L"TaskCommand"), L"")
           << testing_support::narrow(r.section);
     }
   }

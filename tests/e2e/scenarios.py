@@ -302,13 +302,13 @@ SCENARIOS = _help_scenarios() + [
              after="[Stretch]\nDateType=hour\nDateTypeValue=3\nDateRemind={hour+3}\n",
              differs={"windows": differ(WINE_REWRITES, after=crlf(
                  "[Stretch]\nDateType=hour\nDateTypeValue=3\nDateRemind={hour+3}\n"))}),
-    # As an ordinary user: root may write whatever the file's mode says.
+    # As an ordinary user: root may write whatever the file's mode says. The error boxes say
+    # what happened; no notice claims a next date that was not written.
     Scenario("write_protected_file", "[Once]\nDateType=once\n[Daily]\nDateType=day\n", user=65534,
-             fixtures=("read_only",), answers=("no", "ok", "ok", "ok", "no", "ok", "ok"),
+             fixtures=("read_only",), answers=("no", "ok", "ok", "no", "ok"),
              boxes=(task_box(1, 2, "Once", "now", "-"), write_error("DateType='none'"),
-                    write_error("sDate=''"), declined("Once", "-"),
-                    task_box(2, 2, "Daily", "now", "{day+1}"), write_error("sDate='{day+1}'"),
-                    declined("Daily", "{day+1}"))),
+                    write_error("sDate=''"),
+                    task_box(2, 2, "Daily", "now", "{day+1}"), write_error("sDate='{day+1}'"))),
     Scenario("yes_starts_and_confirmation_moves_the_date", trace_ini, answers=("yes", "yes"),
              boxes=(task_box(1, 1, "Backup", "now", "{day+1}"), confirm("Backup", "{day+1}")),
              trace=["ran"], after=trace_ini + "DateRemind={day+1}\n",

@@ -196,10 +196,10 @@ class DialogTest(DesktopTestCase):
         self.write_ini("[Daily]\nDateType=day\n")
         os.chmod(self.ini, 0o444)
         os.chmod(self.cwd, 0o755)
-        boxes = self.play(["no", "ok", "ok"], user=65534, clock=CLOCK)
+        boxes = self.play(["no", "ok"], user=65534, clock=CLOCK)
+        # No notice of a next date that was not written.
         self.assertEqual([(b.title, b.icon, b.text) for b in boxes[1:]], [
-            ("Do_the_Duty_Sections_Write_Values", "error", f"Error while writing to ini-file: sDate='{TOMORROW}' !"),
-            ("morvalen", None, f"Daily has not been executed, next date is {TOMORROW}.")])
+            ("Do_the_Duty_Sections_Write_Values", "error", f"Error while writing to ini-file: sDate='{TOMORROW}' !")])
         self.assertEqual(self.read_ini(), "[Daily]\nDateType=day\n")
 
     def test_module_of_a_system_install(self):

@@ -122,5 +122,33 @@ class PerUserInstallTest(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(self.home, ".config", "autostart", "morvalen.desktop")))
 
 
+    def test_on_refuses_paths_a_login_entry_cannot_hold(self):
+        base = os.fsencode(self.base)
+        for name in (b"ends in a line break\n", b"car\rriage", b"tab\there", b"latin1 \xe9t\xe9"):
+            with self.subTest(name=name):
+                where = os.path.join(base, name)
+                shutil.copytree(os.fsencode(self.prefix), where, symlinks=True)
+                try:
+                    full = {"PATH": "/usr/bin:/bin", "HOME": self.home}
+                    result = subprocess.run([os.path.join(where, b"morvalen-autostart"), "on"],
+                                            env=full, capture_output=True)
+                finally:
+                    shutil.rmtree(where)
+                self.assertEqual(result.returncode, 1, result.stdout)
+                self.assertEqual(result.stdout, b"")
+                self.assertIn(b"nothing written", result.stderr)
+                self.assertFalse(os.path.exists(self.entry))
+        # A name beyond ASCII in UTF-8 is fine.
+        where = os.path.join(self.base, "T\u00e2ches \u2014 \u65e5\u672c")
+        shutil.copytree(self.prefix, where, symlinks=True)
+        try:
+            self.assertEqual(self.autostart("on", where=where).returncode, 0)
+            glib = subprocess.run([SYSTEM_PYTHON, "-c", GLIB_PROGRAM, self.entry],
+                                  capture_output=True, text=True)
+            self.assertEqual(glib.stdout, os.path.join(where, "morvalen"), glib.stderr)
+        finally:
+            shutil.rmtree(where)
+
+
 if __name__ == "__main__":
     unittest.main()

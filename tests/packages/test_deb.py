@@ -227,7 +227,9 @@ class InstalledPackageTest(PackageTestCase):
             # show (here on a display that is not there, so the box falls back and is logged).
             run = self.as_user("env", "LD_DEBUG=files", "DISPLAY=:64999",
                                self.path("/usr/bin/morvalen"), "?", stdin=subprocess.DEVNULL)
-            self.assertIn(f"file={self.path('/usr/bin')}/../lib/morvalen/morvalen-gtk.so ",
+            # It is loaded by its path with the links and ".." resolved, the path whose
+            # owners and modes it checked.
+            self.assertIn(f"file={os.path.realpath(self.path('/usr/lib/morvalen/morvalen-gtk.so'))} ",
                           run.stderr)
 
         # The menu entry opens the view, which finds its packaged window module.
@@ -236,8 +238,7 @@ class InstalledPackageTest(PackageTestCase):
         if WITH_GTK:
             run = self.as_user("env", "LD_DEBUG=files", "DISPLAY=:64999",
                                self.path("/usr/bin/morvalen-tasks"), stdin=subprocess.DEVNULL)
-            self.assertIn(f"file={self.path('/usr/bin')}/../lib/morvalen/morvalen-tasks-gtk.so ",
-                          run.stderr)
+            self.assertIn(f"file={os.path.realpath(self.path(VIEW_MODULE))} ", run.stderr)
 
         # The first start after taking the sample asks nothing the user did not set up, and
         # the view agrees: five example tasks, none due, no problem.

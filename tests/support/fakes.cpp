@@ -26,6 +26,7 @@ struct State {
   std::wstring base_name = L"morvalen";
   std::wstring args;
   bool hosted = false;
+  std::vector<std::wstring> log;
   std::wstring config_dir;
   std::function<void(const Box&)> hook;
 };
@@ -66,6 +67,7 @@ void set_program_directory(const std::wstring& dir) { state().program_dir = dir;
 void set_executable_base_name(const std::wstring& name) { state().base_name = name; }
 void set_arguments(const std::wstring& args) { state().args = args; }
 void set_hosted(bool hosted) { state().hosted = hosted; }
+const std::vector<std::wstring>& log_lines() { return state().log; }
 void set_user_config_directory(const std::wstring& dir) { state().config_dir = dir; }
 
 }  // namespace fake
@@ -94,6 +96,8 @@ int show_message_box(const std::wstring& prompt, int style,
   s.trailing = 0;
   return answer;
 }
+
+void write_log_line(const std::wstring& line) { fake::state().log.push_back(line); }
 
 void beep() {
   fake::State& s = fake::state();

@@ -50,6 +50,8 @@ void set_program_directory(const std::wstring& dir);
 void set_executable_base_name(const std::wstring& name);
 void set_arguments(const std::wstring& args);
 void set_hosted(bool hosted);
+// The lines written to the program's log since reset.
+const std::vector<std::wstring>& log_lines();
 // The user's settings folder (empty after reset: no such place, as on Windows).
 void set_user_config_directory(const std::wstring& dir);
 
