@@ -12,12 +12,15 @@
 # generated under build/bench. This is a measurement, not a test: it judges nothing, it only
 # prints the figures and their ratios next to the goals.
 #
-# usage: bench/bench.sh [--runs N] [--before EXE] [--windows] [--before-windows EXE] [EXE]
+# usage: bench/bench.sh [--runs N] [--encoding E] [--before EXE] [--windows]
+#                       [--before-windows EXE] [EXE]
 #   EXE               the Linux executable to measure (default build/linux/morvalen)
 #   --before EXE      also measure another build (for example one of main), in the same run
 #   --windows         also measure build/windows/morvalen.exe under Wine
 #   --before-windows  another Windows build to measure beside it
 #   --runs N          paired runs per figure (default 40)
+#   --encoding E      the settings files in utf-8 or utf-16 (LE with its mark), with task
+#                     names and texts beyond ASCII, instead of ASCII
 # The runs see a fixed small environment: PATH, HOME and LANG (BENCH_LOCALE, default
 # en_US.UTF-8), no display, empty input, so that no dialog is shown and the figures repeat.
 set -euo pipefail
@@ -29,13 +32,15 @@ exe=build/linux/morvalen
 before=""
 windows=0
 before_win=""
+encoding=()
 while (($#)); do
   case $1 in
     --runs) runs=$2; shift 2 ;;
     --before) before=$2; shift 2 ;;
     --windows) windows=1; shift ;;
     --before-windows) before_win=$2; windows=1; shift 2 ;;
-    -h|--help) sed -n 2,22p "$0"; exit 0 ;;
+    --encoding) encoding=(--encoding "$2"); shift 2 ;;
+    -h|--help) sed -n 2,25p "$0"; exit 0 ;;
     *) exe=$1; shift ;;
   esac
 done
@@ -68,9 +73,9 @@ prepare() {  # prepare LABEL EXE
     mkdir -p "$dir"
     cp "$program" "$dir/morvalen"
     if [ "$n" = comments ]; then
-      python3 bench/make_settings.py --comments 10 "$dir/morvalen.ini"
+      python3 bench/make_settings.py "${encoding[@]}" --comments 10 "$dir/morvalen.ini"
     else
-      python3 bench/make_settings.py "$n" "$dir/morvalen.ini"
+      python3 bench/make_settings.py "${encoding[@]}" "$n" "$dir/morvalen.ini"
     fi
   done
 }

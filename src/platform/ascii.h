@@ -3,6 +3,8 @@
 // through the code page's converter.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -37,8 +39,27 @@ void copy_chars(To* to, const From* from, std::size_t n) {
 
 // Whether every character of the text is ASCII.
 inline bool is_plain(std::wstring_view text) { return all_bits(text.data(), text.size()) < 0x80; }
+// Bytes eight at a time as words, so that a whole settings file is looked over for a byte
+// beyond ASCII in about one instruction per eight bytes; it stops at the first such byte.
 inline bool is_plain(std::string_view bytes) {
-  return all_bits(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()) < 0x80;
+  constexpr std::uint64_t high = 0x8080808080808080ull;
+  const char* p = bytes.data();
+  const std::size_t n = bytes.size();
+  std::uint64_t seen = 0;
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    std::uint64_t w[8];
+    std::memcpy(w, p + i, sizeof w);
+    seen |= (w[0] | w[1] | w[2] | w[3]) | (w[4] | w[5] | w[6] | w[7]);
+    if (seen & high) return false;
+  }
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, p + i, sizeof w);
+    seen |= w;
+  }
+  for (; i < n; ++i) seen |= static_cast<unsigned char>(p[i]);
+  return (seen & high) == 0;
 }
 
 // A text of plain ASCII (see is_plain) as bytes, and back.

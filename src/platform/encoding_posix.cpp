@@ -1,12 +1,17 @@
 // The locale's character set through mbrtowc/wcrtomb. Bytes the character set does not
-// accept travel as U+DC80..U+DCFF so that a value read from the settings file and written
-// back keeps its bytes, whatever editor put them there.
+// accept travel as U+DC80..U+DCFF so that a text read (a path, a program's output) and
+// handed back keeps its bytes. A locale whose character set is plain ASCII (C, POSIX, as
+// from cron or env -i) cannot say any other letter; there the texts are UTF-8, which
+// today's terminals show and in which file names are written.
 #include "platform/encoding.h"
 
 #include <climits>
 #include <clocale>
 #include <cstring>
 #include <cwchar>
+
+#include <langinfo.h>
+#include <locale.h>
 
 #include "platform/ascii.h"
 
@@ -42,6 +47,24 @@ std::size_t next_character(const std::string& bytes, std::size_t pos, wchar_t& w
 
 bool user_locale_deferred = false;
 
+// While it lives, the thread converts in UTF-8 when the locale's character set is ASCII.
+class Utf8InsteadOfAscii {
+ public:
+  Utf8InsteadOfAscii() {
+    if (std::strcmp(nl_langinfo(CODESET), "ANSI_X3.4-1968") != 0) return;
+    static const locale_t utf8 = ::newlocale(LC_CTYPE_MASK, "C.UTF-8", locale_t{});
+    if (utf8 != locale_t{}) previous_ = ::uselocale(utf8);
+  }
+  Utf8InsteadOfAscii(const Utf8InsteadOfAscii&) = delete;
+  Utf8InsteadOfAscii& operator=(const Utf8InsteadOfAscii&) = delete;
+  ~Utf8InsteadOfAscii() {
+    if (previous_ != locale_t{}) ::uselocale(previous_);
+  }
+
+ private:
+  locale_t previous_{};
+};
+
 }  // namespace
 
 void defer_user_locale() { user_locale_deferred = true; }
@@ -60,6 +83,7 @@ std::wstring system_error_text(int error) {
 std::string to_system(std::wstring_view text) {
   if (ascii::is_plain(text)) return ascii::narrowed(text);
   ensure_user_locale();
+  const Utf8InsteadOfAscii charset;
   std::string out;
   out.reserve(text.size());
   std::mbstate_t state{};
@@ -84,6 +108,7 @@ std::string to_system(std::wstring_view text) {
 std::wstring from_system(const std::string& bytes) {
   if (ascii::is_plain(bytes)) return ascii::widened(bytes);
   ensure_user_locale();
+  const Utf8InsteadOfAscii charset;
   std::wstring out;
   out.reserve(bytes.size());
   for (std::size_t pos = 0; pos < bytes.size();) {
@@ -99,6 +124,7 @@ std::size_t whole_characters_prefix(const std::string& bytes, std::size_t limit)
   const std::size_t end = bytes.size() < limit ? bytes.size() : limit;
   if (ascii::all_bits(reinterpret_cast<const unsigned char*>(bytes.data()), end) < 0x80) return end;
   ensure_user_locale();
+  const Utf8InsteadOfAscii charset;
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     wchar_t wc;

@@ -1,9 +1,12 @@
 // The private-profile functions: reading and writing the settings file.
 //
-// These speak 8-bit texts in the system code page, exactly as the Windows "A" functions do;
-// the settings wrappers convert to and from the program's wide texts. On Windows they are
-// the kernel32 functions themselves; on Linux our own reader and writer with the same
-// observable behaviour.
+// The path is in the system code page; names, values and answers are UTF-8, whatever the
+// file's own encoding, which is found from its bytes (see profile_text.h); the settings
+// wrappers convert to and from the program's wide texts. On Linux our own reader and writer
+// answer, with the observable behaviour of the Windows functions. On Windows the kernel32
+// functions answer for the files they read as their writer meant them: the "A" functions
+// for ASCII and ANSI files, the "W" functions for UTF-16 ones; a UTF-8 file, which they
+// would read in the ANSI code page, is read and written by our own engine there too.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +16,7 @@
 namespace platform {
 
 // GetPrivateProfileStringA: the value of key in section, or `fallback` when either is
-// missing, cut to at most buffer_size - 1 bytes (never inside a character on Linux).
+// missing, cut to at most buffer_size - 1 characters (never inside a character).
 std::string profile_string(const std::string& path, const std::string& section,
                            const std::string& key, const std::string& fallback,
                            std::size_t buffer_size);

@@ -2,8 +2,8 @@
 //
 // Reading never fails and never waits: a file that is missing, unreadable or no regular file
 // at all (a FIFO, a device) answers like an empty one, as the Windows functions answer with
-// the default. A file saved as "Unicode" (UTF-16 LE with its byte-order mark) is read and
-// written back as Windows does it (see profile_text.h).
+// the default. The file's encoding is found from its bytes, in every locale alike, and a
+// write keeps it (see profile_text.h); the texts asked and answered are UTF-8.
 //
 // A write replaces the whole file at once where it can (a new file beside it, flushed,
 // renamed over the old one, the folder flushed), so that a crash or a full disk never
@@ -34,13 +34,11 @@
 // before it was read is not trusted on its times alone: each call reads such a file again
 // and only skips the parse when the bytes are the same. The same goes for a file whose times
 // lie ahead of the present moment, and for every file on a network or FUSE file system,
-// whose times come from a clock that may lag behind ours. A UTF-16 file's text depends on the
-// locale's character set too, so its copy is kept for that character set only.
+// whose times come from a clock that may lag behind ours.
 #include "platform/private_profile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <langinfo.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -56,10 +54,10 @@
 #include <optional>
 #include <thread>
 
-#include "platform/encoding.h"
 #include "platform/file_times_posix.h"
 #include "platform/profile_engine.h"
 #include "platform/profile_text.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -158,20 +156,11 @@ timespec present() {
   return now;
 }
 
-// The character set a file's text was converted with: the locale's for a UTF-16 file,
-// nothing for an 8-bit file, whose bytes are its text in every locale.
-std::string codeset_of(bool utf16) {
-  if (!utf16) return std::string();
-  ensure_user_locale();
-  return nl_langinfo(CODESET);
-}
-
 // The kept copy: one file, since a run reads one settings file.
 struct KeptFile {
   std::string path;
   FileState state{};
   bool trusted = false;  // settled when read: its times alone tell whether it changed
-  std::string codeset;   // see codeset_of
   std::shared_ptr<const profile_engine::Document> document;
   unsigned snapshot = 0;  // the snapshot it was last looked at in (0: none)
 };
@@ -208,8 +197,7 @@ std::shared_ptr<const profile_engine::Document> document_of(const std::string& p
   const bool same_file = kept.document && kept.path == path && kept.state == seen;
   // Trusted when read, and still settled now: a clock set back since then puts the file's
   // times ahead of the present moment, and they tell nothing any more.
-  if (same_file && kept.trusted && settled(seen, present()) &&
-      (kept.codeset.empty() || kept.codeset == codeset_of(true))) {
+  if (same_file && kept.trusted && settled(seen, present())) {
     kept.snapshot = snapshots > 0 ? snapshot_number : 0;
     return kept.document;
   }
@@ -229,17 +217,17 @@ std::shared_ptr<const profile_engine::Document> document_of(const std::string& p
   // reliable about a change a moment ago: such a file is compared byte by byte every time.
   struct statfs fs;
   const bool local_times = ::fstatfs(fd.get(), &fs) == 0 && !times_come_from_elsewhere(fs.f_type);
-  const bool utf16 = is_utf16le(*bytes);
-  std::string text = utf16 ? profile_text(*bytes) : std::move(*bytes);
+  const FileEncoding encoding = encoding_of(*bytes);
+  std::string text = profile_text(std::move(*bytes), encoding);
   std::shared_ptr<const profile_engine::Document> document;
-  if (same_file && kept.codeset == codeset_of(utf16) && text == kept.document->bytes()) {
+  if (same_file && text == kept.document->bytes()) {
     document = kept.document;  // the same text: the parse is still good
   } else {
     document = std::make_shared<const profile_engine::Document>(std::move(text));
   }
   if (keepable) {
     kept = KeptFile{path, state_of(before), local_times && settled(state_of(before), read_at),
-                    codeset_of(utf16), document, snapshots > 0 ? snapshot_number : 0};
+                    document, snapshots > 0 ? snapshot_number : 0};
   } else {
     kept = KeptFile{};
   }
@@ -484,13 +472,13 @@ std::string profile_string(const std::string& path, const std::string& section,
                            const std::string& key, const std::string& fallback,
                            std::size_t buffer_size) {
   return profile_engine::get_string(*document_of(path), section, key, fallback, buffer_size,
-                                    whole_characters_prefix);
+                                    utf8_prefix);
 }
 
 std::string profile_command_string(const std::string& path, const std::string& section,
                                       const std::string& key, std::size_t buffer_size) {
   return profile_engine::get_command_string(*document_of(path), section, key, buffer_size,
-                                               whole_characters_prefix);
+                                            utf8_prefix);
 }
 
 std::uint32_t profile_int(const std::string& path, const std::string& section,
@@ -500,7 +488,7 @@ std::uint32_t profile_int(const std::string& path, const std::string& section,
 
 std::string profile_section_names(const std::string& path, std::size_t buffer_size) {
   return profile_engine::get_section_names(*document_of(path), buffer_size,
-                                           whole_characters_prefix);
+                                           utf8_prefix);
 }
 
 namespace {
@@ -553,7 +541,7 @@ Update write_string(const std::string& path, const std::string& section, const s
     return Update::no_section;
   if (exists && !may_write(*target, st)) return refused;
 
-  // A file saved as UTF-16 LE is written back so; one that would not come back whole is not.
+  // The file keeps its encoding; one that would not come back whole is not written.
   const auto changed = changed_profile(old_bytes, section, key, value, "\n");
   if (!changed) return refused;
   const std::string& new_bytes = *changed;

@@ -27,6 +27,7 @@
 #include "platform/private_profile.h"
 #include "platform/profile_engine.h"
 #include "platform/profile_text.h"
+#include "platform/utf8.h"
 #include "support/fixture.h"
 #include "support/unicode.h"
 
@@ -50,17 +51,25 @@ class ProfilePosix : public testing_support::TempDirTest {
   }
 };
 
-TEST_F(ProfilePosix, ValueCutNeverSplitsACharacter) {
-  const std::string e_acute = "\xC3\xA9";
+TEST_F(ProfilePosix, ValueCutCountsCharacters) {
+  const std::string e_acute = "\xC3\xA9", cjk = "\xE6\xB0\xB4", emoji = "\xF0\x9F\x8C\xB1";
   const std::string path = write_bytes("morvalen.ini", "[S]\nascii=" + std::string(200, 'a') +
                                                    "\nsplit=" + std::string(148, 'b') + e_acute +
                                                    "zz\nfits=" + std::string(147, 'c') +
-                                                   e_acute + "zz\n");
+                                                   e_acute + "zz\nwide=" + std::string(147, 'd') +
+                                                   cjk + emoji + "z\n");
   EXPECT_EQ(platform::profile_string(path, "S", "ascii", "", 150), std::string(149, 'a'));
-  // Byte 149 would be the first half of é: the cut falls before it.
-  EXPECT_EQ(platform::profile_string(path, "S", "split", "", 150), std::string(148, 'b'));
+  // Character 149 is é, two bytes: it is the last one seen.
+  EXPECT_EQ(platform::profile_string(path, "S", "split", "", 150),
+            std::string(148, 'b') + e_acute);
   EXPECT_EQ(platform::profile_string(path, "S", "fits", "", 150),
-            std::string(147, 'c') + e_acute);
+            std::string(147, 'c') + e_acute + "z");
+  EXPECT_EQ(platform::profile_string(path, "S", "wide", "", 150),
+            std::string(147, 'd') + cjk + emoji);
+  // A Windows-1252 file: one byte a character, given as UTF-8.
+  const std::string legacy =
+      write_bytes("legacy.ini", "[S]\nk=" + std::string(148, 'e') + "\xE9\xE9\n");
+  EXPECT_EQ(platform::profile_string(legacy, "S", "k", "", 150), std::string(148, 'e') + e_acute);
 }
 
 TEST_F(ProfilePosix, SectionListCutAt2000) {
@@ -72,16 +81,17 @@ TEST_F(ProfilePosix, SectionListCutAt2000) {
   EXPECT_EQ(platform::profile_section_names(write_bytes("ascii.ini", file), 2000),
             list.substr(0, 1998));
 
-  // Names of 19 bytes each (with their NUL): byte 1998 is the second half of an ü.
-  const std::string name = "\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC\xC3\xBC";
+  // Names of nine characters, eighteen bytes: the list is cut after 1998 characters, in the
+  // middle of the 200th name, and never inside a character.
+  const std::string u_umlaut = "\xC3\xBC";
+  std::string name;
+  for (int i = 0; i < 9; ++i) name += u_umlaut;
   file.clear();
   list.clear();
-  for (int i = 0; i < 120; ++i) {
-    file += "[" + name + "]\n";
-    list += name + '\0';
-  }
-  EXPECT_EQ(platform::profile_section_names(write_bytes("umlaut.ini", file), 2000),
-            list.substr(0, 1997));
+  for (int i = 0; i < 250; ++i) file += "[" + name + "]\n";
+  for (int i = 0; i < 199; ++i) list += name + '\0';
+  for (int i = 0; i < 8; ++i) list += u_umlaut;
+  EXPECT_EQ(platform::profile_section_names(write_bytes("umlaut.ini", file), 2000), list);
 }
 
 TEST_F(ProfilePosix, MissingFileReadsAsEmpty) {
@@ -380,16 +390,23 @@ TEST_F(ProfilePosix, ConcurrentWritersLoseNoWrite) {
   EXPECT_EQ(entries(dir()), 1u);
 }
 
-TEST_F(ProfilePosix, InvalidBytesSurviveTheRoundTrip) {
-  const std::string before = "[S]\r\nName=\xFF\xFE" "bad \xC3\r\nOther=\xE9t\xE9\r\n";
+TEST_F(ProfilePosix, BytesThatAreNoUtf8ReadAsWindows1252AndSurviveTheRoundTrip) {
+  // Every byte is a character of Windows-1252, even those it leaves free (0x81, 0x9D).
+  const std::string before =
+      "[S]\r\nName=\xFF\xFE" "bad \xC3\x81\x9D\x80\r\nOther=\xE9t\xE9\r\n";
   const std::string path = write_bytes("morvalen.ini", before);
-  const std::wstring seen = platform::from_system(platform::profile_string(path, "S", "Name", "", 150));
-  EXPECT_EQ(seen, L"\xDCFF\xDCFE" L"bad \xDCC3");
+  const std::wstring seen =
+      platform::utf8_wide(platform::profile_string(path, "S", "Name", "", 150));
+  EXPECT_EQ(seen, L"\x00FF\x00FE" L"bad \x00C3\x0081\x009D\x20AC");
   // The text goes back as the same bytes: the file is unchanged and a copy is exact.
-  ASSERT_TRUE(platform::profile_write_string(path, "S", "Name", platform::to_system(seen)));
+  ASSERT_TRUE(platform::profile_write_string(path, "S", "Name", platform::wide_utf8(seen)));
   EXPECT_EQ(read_bytes(path), before);
-  ASSERT_TRUE(platform::profile_write_string(path, "S", "Copy", platform::to_system(seen)));
-  EXPECT_EQ(read_bytes(path), before + "Copy=\xFF\xFE" "bad \xC3\r\n");
+  ASSERT_TRUE(platform::profile_write_string(path, "S", "Copy", platform::wide_utf8(seen)));
+  EXPECT_EQ(read_bytes(path), before + "Copy=\xFF\xFE" "bad \xC3\x81\x9D\x80\r\n");
+  // A character the code page lacks cannot go into the file: the write is refused, and the
+  // file stays as it was.
+  EXPECT_FALSE(platform::profile_write_string(path, "S", "Copy", "\xE6\xB0\xB4"));
+  EXPECT_EQ(read_bytes(path), before + "Copy=\xFF\xFE" "bad \xC3\x81\x9D\x80\r\n");
 }
 
 TEST_F(ProfilePosix, NonAsciiNamesAndValuesRoundTrip) {
@@ -518,16 +535,15 @@ TEST_F(ProfilePosix, SettledFileEditedBetweenTwoReadsIsReadAnew) {
   const std::string utf16_path = write_bytes("unicode.ini", unicode);
   std::this_thread::sleep_for(std::chrono::milliseconds(2200));
 
-  // A UTF-16 file's text is in the locale's character set: the kept copy must not answer
-  // for another one. Each answer is set against the engine's on the file's bytes.
+  // A UTF-16 file's text is the same in every locale, the kept copy's as a fresh one's.
   for (const char* name : {"C.UTF-8", "C", "C.UTF-8"}) {
     const locale_t loc = ::newlocale(LC_ALL_MASK, name, nullptr);
     ASSERT_NE(loc, nullptr) << name;
     const locale_t previous = ::uselocale(loc);
-    const std::string fresh = profile_engine::get_string(platform::profile_text(unicode), "Task",
-                                                         "Name", "", 150,
-                                                         platform::whole_characters_prefix);
-    EXPECT_EQ(platform::profile_string(utf16_path, "Task", "Name", "", 150), fresh) << name;
+    EXPECT_EQ(platform::profile_string(utf16_path, "Task", "Name", "", 150), "gr\xC3\xBCn")
+        << name;
+    EXPECT_EQ(platform::profile_string(utf16_path, "TASK", "name", "", 150), "gr\xC3\xBCn")
+        << name;
     ::uselocale(previous);
     ::freelocale(loc);
   }
@@ -568,6 +584,26 @@ TEST(EncodingPosix, UnknownBytesTravelAsEscapes) {
   }
   // A wide character the character set cannot hold becomes a question mark.
   EXPECT_EQ(platform::to_system(L"x\xD800y"), "x?y");
+}
+
+// A locale of plain ASCII (LANG=C) can say no other letter: texts leave and come in as
+// UTF-8 there, never as question marks.
+TEST(EncodingPosix, AsciiLocaleSpeaksUtf8) {
+  const locale_t loc = ::newlocale(LC_ALL_MASK, "C", nullptr);
+  ASSERT_NE(loc, nullptr);
+  const locale_t previous = ::uselocale(loc);
+  const std::wstring text = L"\x00DC" L"bung gie\x00DF" L"en \x6C34 \U0001F331";
+  const std::string bytes = "\xC3\x9C" "bung gie\xC3\x9F" "en \xE6\xB0\xB4 \xF0\x9F\x8C\xB1";
+  const std::string converted = platform::to_system(text);
+  const std::wstring back = platform::from_system(bytes);
+  const std::size_t prefix = platform::whole_characters_prefix(bytes, 2);
+  const std::wstring escaped = platform::from_system("a\xFF");
+  ::uselocale(previous);
+  ::freelocale(loc);
+  EXPECT_EQ(converted, bytes);
+  EXPECT_EQ(back, text);
+  EXPECT_EQ(prefix, 2u);
+  EXPECT_EQ(escaped, L"a\xDCFF");
 }
 
 TEST(EncodingPosix, WholeCharactersPrefix) {

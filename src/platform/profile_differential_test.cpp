@@ -2,7 +2,9 @@
 //
 // Every settings file of the corpus is written to a folder; each interesting section and
 // key is asked of the engine and of kernel32 (here under Wine), with the buffer sizes the
-// program uses, and the answers must be equal. Writes are compared by their effect: after
+// program uses, and the answers must be equal: the "A" functions answer for the ASCII and
+// ANSI files, the "W" functions for the UTF-16 ones, as in the program (platform/private_profile.h),
+// all answers in UTF-8. Writes are compared by their effect: after
 // the same writes, the file Windows rewrote and the file the engine changed must answer
 // every question alike. Where Wine is known to differ from Windows, Windows is the
 // reference; such a case says so and is not compared.
@@ -12,15 +14,15 @@
 
 #include <algorithm>
 #include <fstream>
-#include <set>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "platform/encoding.h"
 #include "platform/private_profile.h"
 #include "platform/profile_engine.h"
 #include "platform/profile_text.h"
+#include "platform/utf8.h"
 #include "support/fixture.h"
 #include "support/unicode.h"
 
@@ -123,12 +125,10 @@ std::vector<CorpusCase> corpus() {
   c.push_back({"other control characters around values",
                "[A]\r\nvt=\x0bv\x0b\r\nff=\x0c v\x0c\r\nsub=v\x1a\r\nnbsp=\xa0v\xa0\r\n"
                "\x0bkey=1\r\n[\x0b" "B" "\x0b]\r\nk=2\r\n"});
-  // Wine decodes a file that starts with a UTF-8 byte order mark as UTF-8 and so finds [A].
-  // The Windows functions read the file in the ANSI code page: the mark is three bytes in
-  // front of "[A]", that line is no header, and the first section is not seen. The engine
-  // does as Windows does.
+  // A UTF-8 file, with or without its mark, is read by the engine on Windows too, since the
+  // Windows functions would read it in the ANSI code page: nothing to compare.
   c.push_back({"UTF-8 byte order mark", "\xEF\xBB\xBF[A]\r\nk=v\r\n[B]\r\nk=w\r\n",
-               "Wine skips a UTF-8 byte order mark; Windows makes it part of the first line"});
+               "the program reads UTF-8 files with the engine on Windows as well"});
   // A quoted value whose inner text exactly fills the buffer: Wine cuts the quoted text to
   // the buffer and then drops the last character as if it were the closing quote, returning
   // 148 characters. Windows returns the value, which fits: 149 characters.
@@ -137,12 +137,15 @@ std::vector<CorpusCase> corpus() {
                    "\"\r\n",
                "Wine loses the last character of a quoted value that exactly fills the buffer"});
   c.push_back({"bare name before the key", "[A]\r\nk\r\nk=v\r\nj=1\r\n"});
-  c.push_back({"non-ASCII letters in other case", "[\xC4rger]\r\n\xDC=1\r\n[\xE4rger]\r\nx=2\r\n"});
+  // Two spellings of one name: one section to Windows (and to the engine), whose first
+  // spelling wins, but two to Wine, which matches letters beyond ASCII only in their own case.
+  c.push_back({"non-ASCII letters in other case", "[\xC4rger]\r\n\xDC=1\r\n[\xE4rger]\r\nx=2\r\n",
+               "Wine matches letters beyond ASCII only in their own case; Windows in either"});
   c.push_back({"equals and brackets",
                "[A]\r\nk=a=b\r\n[B] trailing\r\nk=2\r\n[C\r\nk=3\r\n[a]b]\r\nk=4\r\nbare\r\n"
                "bare=5\r\n"});
-  // Files saved as UTF-16 LE: Windows reads them and hands their values over in the ANSI
-  // code page, characters it lacks (Greek, an emoji) as its replacement; writes keep UTF-16.
+  // Files saved as UTF-16 LE: the "W" functions hand over every character (Greek, an emoji),
+  // and writes keep UTF-16.
   c.push_back({"UTF-16 plain",
                utf16le_file(u"[COMMON]\r\nStartText=starting task:\r\n[Backup]\r\nDateType=day\r\n"
                        u"DateTypeValue=0x3\r\nDateRemind=2026-02-01\r\nTaskCommand=\"C:\\Program Files\\x.exe\"\r\n")});
@@ -170,17 +173,17 @@ std::string ascii_lower(std::string s) {
   }
   return s;
 }
-// Letters of the Latin-1 range in the other case (the test runs in code page 1252).
-std::string latin1_other_case(std::string s) {
-  for (char& ch : s) {
-    const auto u = static_cast<unsigned char>(ch);
-    if (u >= 0xC0 && u <= 0xDE && u != 0xD7) {
-      ch = static_cast<char>(u + 0x20);
-    } else if (u >= 0xE0 && u <= 0xFE && u != 0xF7) {
-      ch = static_cast<char>(u - 0x20);
+// Letters of the Latin-1 range and of Greek in the other case, in a UTF-8 text.
+std::string latin1_other_case(const std::string& s) {
+  std::wstring w = platform::utf8_wide(s);
+  for (wchar_t& ch : w) {
+    if ((ch >= 0xC0 && ch <= 0xDE && ch != 0xD7) || (ch >= 0x391 && ch <= 0x3A9)) {
+      ch = static_cast<wchar_t>(ch + 0x20);
+    } else if ((ch >= 0xE0 && ch <= 0xFE && ch != 0xF7) || (ch >= 0x3B1 && ch <= 0x3C9 && ch != 0x3C2)) {
+      ch = static_cast<wchar_t>(ch - 0x20);
     }
   }
-  return s;
+  return platform::wide_utf8(w);
 }
 std::string trim(const std::string& s) {
   const auto b = s.find_first_not_of(" \t");
@@ -190,9 +193,14 @@ std::string trim(const std::string& s) {
 
 // The questions worth asking of a file: every name that looks like a section or a key,
 // in a few spellings, and names that are not there. The program never asks for an empty
-// name or a comment, so neither do we.
-void collect_names(const std::string& bytes, std::set<std::string>& sections,
-                   std::set<std::string>& keys) {
+// name or a comment, so neither do we. Each question maps to the spelling Windows is asked
+// in: itself, except for a name with letters beyond ASCII in the other case. Windows
+// matches those too, and so does the engine, but Wine matches them only in their own case;
+// Windows is the reference, so Wine is asked the file's own spelling and the engine's
+// answer to the other case must be the same.
+using Questions = std::map<std::string, std::string>;
+
+void collect_names(const std::string& bytes, Questions& sections, Questions& keys) {
   std::vector<std::string> lines;
   std::string current;
   for (char ch : bytes) {
@@ -211,22 +219,22 @@ void collect_names(const std::string& bytes, std::set<std::string>& sections,
     if (t[0] == '[' && t.find(']') != std::string::npos) {
       const std::string name = trim(t.substr(1, t.rfind(']') - 1));
       if (!name.empty() && section_count++ < 12) {
-        for (const auto& v : {name, ascii_upper(name), ascii_lower(name), latin1_other_case(name),
-                              " " + name + "\t"}) {
-          sections.insert(v);
+        for (const auto& v : {name, ascii_upper(name), ascii_lower(name), " " + name + "\t"}) {
+          sections.emplace(v, v);
         }
+        sections.emplace(latin1_other_case(name), name);
       }
       continue;
     }
     const std::string name = trim(t.substr(0, t.find('=')));
     if (!name.empty() && keys.size() < 60) {
-      keys.insert(name);
-      keys.insert(ascii_upper(name));
-      keys.insert(latin1_other_case(name));
+      keys.emplace(name, name);
+      keys.emplace(ascii_upper(name), ascii_upper(name));
+      keys.emplace(latin1_other_case(name), name);
     }
   }
-  sections.insert("Missing");
-  keys.insert("Missing");
+  sections.emplace("Missing", "Missing");
+  keys.emplace("Missing", "Missing");
 }
 
 class ProfileDifferential : public testing_support::TempDirTest {
@@ -235,24 +243,24 @@ class ProfileDifferential : public testing_support::TempDirTest {
   // `engine_bytes`), and reports each answer that differs.
   static void compare(const std::string& what, const std::string& windows_path,
                       const std::string& engine_bytes) {
-    std::set<std::string> sections, keys;
+    Questions sections, keys;
     collect_names(platform::profile_text(read_bytes(windows_path)), sections, keys);
     collect_names(engine_bytes, sections, keys);
     EXPECT_EQ(platform::profile_section_names(windows_path, kNamesBuffer),
               profile_engine::get_section_names(engine_bytes, kNamesBuffer,
-                                                platform::whole_characters_prefix))
+                                                platform::utf8_prefix))
         << what << ": section names";
-    for (const auto& s : sections) {
-      for (const auto& k : keys) {
-        EXPECT_EQ(platform::profile_string(windows_path, s, k, "", kValueBuffer),
+    for (const auto& [s, windows_s] : sections) {
+      for (const auto& [k, windows_k] : keys) {
+        EXPECT_EQ(platform::profile_string(windows_path, windows_s, windows_k, "", kValueBuffer),
                   profile_engine::get_string(engine_bytes, s, k, "", kValueBuffer,
-                                             platform::whole_characters_prefix))
+                                             platform::utf8_prefix))
             << what << ": [" << s << "] " << k;
-        EXPECT_EQ(platform::profile_command_string(windows_path, s, k, kValueBuffer),
+        EXPECT_EQ(platform::profile_command_string(windows_path, windows_s, windows_k, kValueBuffer),
                   profile_engine::get_command_string(engine_bytes, s, k, kValueBuffer,
-                                                        platform::whole_characters_prefix))
+                                                     platform::utf8_prefix))
             << what << ": as written [" << s << "] " << k;
-        EXPECT_EQ(platform::profile_int(windows_path, s, k, kIntFallback),
+        EXPECT_EQ(platform::profile_int(windows_path, windows_s, windows_k, kIntFallback),
                   profile_engine::get_int(engine_bytes, s, k, kIntFallback))
             << what << ": int [" << s << "] " << k;
       }
@@ -279,12 +287,13 @@ TEST_F(ProfileDifferential, WritesAsWindowsDoes) {
   for (const auto& c : corpus()) {
     ++index;
     if (*c.wine_difference) continue;
-    std::set<std::string> sections, keys;
+    Questions sections, keys;
     collect_names(platform::profile_text(c.bytes), sections, keys);
     sections.erase("Missing");
     keys.erase("Missing");
-    const std::string section = sections.empty() ? "A" : trim(*sections.rbegin());
-    const std::string key = keys.empty() ? "k" : *keys.rbegin();
+    // Spellings Wine matches as Windows does (see collect_names).
+    const std::string section = sections.empty() ? "A" : trim(sections.rbegin()->second);
+    const std::string key = keys.empty() ? "k" : keys.rbegin()->second;
     const Write writes[] = {
         {section, key, "written"},
         {ascii_lower(section), ascii_upper(key), "again 1"},

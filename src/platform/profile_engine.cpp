@@ -2,6 +2,9 @@
 
 #include <cstring>
 
+#include "platform/unicode_case.h"
+#include "platform/utf8.h"
+
 namespace profile_engine {
 
 namespace {
@@ -15,25 +18,69 @@ bool is_blank(char c) {
 
 char fold(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Names compare without regard to ASCII case; other bytes must be equal. Most questions
-// spell the name as the file does, which one memcmp settles.
-bool same_name(std::string_view a, std::string_view b) {
+// The character at name[i] in upper case, i moved past it. A byte that starts no UTF-8
+// sequence stays itself.
+char32_t upper_at(std::string_view name, std::size_t& i) {
+  char32_t c;
+  const std::size_t n = platform::utf8_next(name, i, c);
+  i += n;
+  return n > 1 ? platform::simple_upper(c) : static_cast<unsigned char>(fold(static_cast<char>(c)));
+}
+
+// Two names the same character for character, each in upper case.
+[[gnu::noinline]] bool same_characters(std::string_view a, std::string_view b) {
+  std::size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (upper_at(a, i) != upper_at(b, j)) return false;
+  }
+  return i == a.size() && j == b.size();
+}
+
+// Names compare without regard to case, letter by letter (see unicode_case.h: a letter and
+// its upper case take the same number of bytes); other characters must be equal. Most
+// questions spell the name as the file does or differ from it in the case of ASCII letters,
+// which a walk over the bytes settles; only a difference beyond ASCII needs the characters.
+inline bool same_name(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   if (a == b) return true;
   for (std::size_t i = 0; i < a.size(); ++i) {
-    if (fold(a[i]) != fold(b[i])) return false;
+    const char x = a[i], y = b[i];
+    if (x == y) continue;
+    if (((x | y) & 0x80) != 0) {
+      // From the start of the character that differs; the bytes before are the same.
+      auto inside = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
+      while (i > 0 && (inside(a[i]) || inside(b[i]))) --i;
+      return same_characters(a.substr(i), b.substr(i));
+    }
+    if (fold(x) != fold(y)) return false;
   }
   return true;
 }
 
-// FNV-1a over the bytes with the bit that tells ASCII letters' case cleared, so that names
-// equal to same_name hash alike (a few other pairs of bytes do too, which only costs a
-// comparison).
+constexpr std::uint64_t kFnvPrime = 1099511628211ull;
+
+// name_hash from the first byte beyond ASCII on.
+[[gnu::noinline]] std::uint64_t hash_characters(std::string_view name, std::size_t i,
+                                                 std::uint64_t h) {
+  while (i < name.size()) {
+    const char32_t c = upper_at(name, i);
+    h ^= c < 0x80 ? (c & 0xDFu) : c;
+    h *= kFnvPrime;
+  }
+  return h;
+}
+
+// FNV-1a over the characters in upper case, so that names equal to same_name hash alike.
+// An ASCII byte goes in with the bit that tells its case cleared (a few other pairs of
+// bytes hash alike too, which only costs a comparison).
 std::uint64_t name_hash(std::string_view name) {
   std::uint64_t h = 14695981039346656037ull;
-  for (const char c : name) {
-    h ^= static_cast<unsigned char>(c) & 0xDFu;
-    h *= 1099511628211ull;
+  std::size_t i = 0;
+  for (; i < name.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(name[i]);
+    if (byte >= 0x80) return hash_characters(name, i, h);
+    h ^= byte & 0xDFu;
+    h *= kFnvPrime;
   }
   return h;
 }
@@ -188,7 +235,8 @@ void Document::build_index() {
         break;
       }
       const Section& there = sections_[index_[slot] - 1];
-      if (same_name(text(there.name_begin, there.name_end), name)) break;  // first one wins
+      // The first of duplicate names is the one entered.
+      if (same_name(text(there.name_begin, there.name_end), name)) break;
     }
   }
 }
@@ -314,11 +362,10 @@ std::string get_section_names(const Document& doc, std::size_t buffer_size,
     list += name;
     list += '\0';
   }
-  // Windows wants one byte to spare beyond the closing NUL; an exactly fitting list is cut.
-  if (list.size() + 1 >= buffer_size) {
-    const std::size_t limit = buffer_size >= 2 ? buffer_size - 2 : 0;
-    list.resize(prefix(list, limit));
-  }
+  // Windows wants one character to spare beyond the closing NUL; an exactly fitting list is
+  // cut to buffer_size - 2 characters.
+  const std::size_t limit = buffer_size >= 2 ? buffer_size - 2 : 0;
+  if (list.size() > limit) list.resize(prefix(list, limit));
   return list;
 }
 

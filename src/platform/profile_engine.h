@@ -1,14 +1,15 @@
-// Our own reader and writer of Windows initialization files, working on the file's bytes.
+// Our own reader and writer of Windows initialization files, working on the file's text.
 //
 // On Linux there are no private-profile functions, so this engine answers the same four
-// questions from the bytes of the settings file, the way the Windows functions answer them:
-// names are matched without regard to ASCII case, blanks around names and values do not
-// count, one pair of quotes around a value is dropped (a command line keeps a pair whose
-// quote also occurs inside it),
-// ';' lines are comments, the first of duplicate sections and keys wins, and keys above the
-// first section header belong to no section anybody can ask for. It is plain portable code
-// without any file access, so the Windows test binary runs it side by side with the real
-// functions.
+// questions from the text of the settings file, the way the Windows functions answer them:
+// names are matched without regard to case for every letter (the text is UTF-8, see
+// profile_text.h; bytes that are no UTF-8 compare as themselves), blanks around names and
+// values do not count, one pair of quotes around a value is dropped (a command line keeps a
+// pair whose quote also occurs inside it), ';' lines are comments, the first of duplicate
+// sections and keys wins, and keys above the first section header belong to no section
+// anybody can ask for. It is plain portable code without any file access, so the Windows
+// test binary runs it side by side with the real functions, and the Windows build reads
+// UTF-8 files with it.
 //
 // A file is parsed once into a Document, which answers any number of questions without
 // going over the bytes again: sections are found through an index of their names, keys by
@@ -29,8 +30,9 @@
 
 namespace profile_engine {
 
-// Number of leading bytes of `bytes` that form whole characters and at most `limit` bytes.
-// The platform passes its code-page aware version; byte_prefix serves single-byte text.
+// Number of leading bytes of `bytes` that hold at most `limit` characters: the answers are
+// cut to the size of the caller's buffer in characters. platform::utf8_prefix serves the
+// UTF-8 text the program reads; byte_prefix, one byte a character, any 8-bit text.
 using CharacterPrefix = std::size_t (*)(const std::string& bytes, std::size_t limit);
 std::size_t byte_prefix(const std::string& bytes, std::size_t limit);
 
@@ -100,7 +102,7 @@ class Document {
 };
 
 // GetPrivateProfileStringA: the value, or `fallback` without its trailing blanks when it is
-// missing, cut to at most buffer_size - 1 bytes of whole characters.
+// missing, cut to at most buffer_size - 1 characters.
 std::string get_string(const Document& doc, const std::string& section, const std::string& key,
                        const std::string& fallback, std::size_t buffer_size,
                        CharacterPrefix prefix = byte_prefix);
@@ -111,13 +113,13 @@ std::uint32_t get_int(const Document& doc, const std::string& section, const std
                       std::int32_t fallback);
 
 // GetPrivateProfileSectionNamesA: every name followed by a NUL. When that list and its
-// closing NUL do not leave a spare byte in buffer_size, only its first buffer_size - 2
-// bytes (whole characters) are returned, as Windows does.
+// closing NUL do not leave a spare character in buffer_size, only its first
+// buffer_size - 2 characters are returned, as Windows does.
 std::string get_section_names(const Document& doc, std::size_t buffer_size,
                               CharacterPrefix prefix = byte_prefix);
 
 // The value as a command line (Document::command_value), or "" when missing, cut to at most
-// buffer_size - 1 bytes of whole characters.
+// buffer_size - 1 characters.
 std::string get_command_string(const Document& doc, const std::string& section,
                                   const std::string& key, std::size_t buffer_size,
                                   CharacterPrefix prefix = byte_prefix);

@@ -30,7 +30,7 @@ TEST(ProfileEngineRead, ValueRules) {
       {"blanks inside the brackets", "[ \tS ]\nk=v\n", "S", "k", "v"},
       {"blanks around the question", "[S]\nk=v\n", " S\t", "\tk ", "v"},
       {"case of section and key", "[Sec]\nKey=v\n", "sEC", "kEY", "v"},
-      {"non-ASCII bytes compare exactly", "[\xC4]\nk=v\n", "\xE4", "k", std::nullopt},
+      {"bytes that are no UTF-8 compare exactly", "[\xC4]\nk=v\n", "\xE4", "k", std::nullopt},
       {"non-ASCII name found as written", "[\xC4]\nk=v\n", "\xC4", "k", "v"},
       {"double quotes", "[S]\nk=\"v\"\n", "S", "k", "v"},
       {"single quotes", "[S]\nk='v'\n", "S", "k", "v"},
@@ -76,6 +76,46 @@ TEST(ProfileEngineRead, ValueRules) {
   for (const auto& c : cases) {
     EXPECT_EQ(find_value(c.file, c.section, c.key), c.expected) << c.what;
   }
+}
+
+// Names match by their characters without regard to case, every letter, as the Windows
+// functions match them: each character by its simple upper case, one for one.
+TEST(ProfileEngineRead, NamesMatchWithoutCaseForEveryLetter) {
+  const std::string file =
+      "[\xC3\x9C" "bung]\nDateType=day\n"             // Übung
+      "[Caf\xC3\xA9]\nSch\xC3\xB6n=1\n"              // Café, Schön
+      "[Stra\xC3\x9F" "e]\nk=2\n"                     // Straße
+      "[\xCE\xA3\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1]\nk=3\n"  // Σοφία
+      "[\xD0\x97\xD0\xB0\xD0\xB4\xD0\xB0\xD1\x87\xD0\xB0]\nk=4\n"  // Задача
+      "[\xE6\xB0\xB4\xE3\x82\x84\xE3\x82\x8A]\nk=5\n"  // 水やり
+      "[Gie\xC3\x9F" "en \xF0\x9F\x8C\xB1]\nk=6\n";       // Gießen 🌱
+  const struct {
+    std::string section, key;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {"\xC3\x9C" "bung", "DateType", "day"},
+      {"\xC3\xBC" "bung", "datetype", "day"},     // übung
+      {"\xC3\x9C" "BUNG", "DATETYPE", "day"},     // ÜBUNG
+      {"Ubung", "DateType", std::nullopt},          // another letter
+      {"CAF\xC3\x89", "SCH\xC3\x96N", "1"},       // CAFÉ, SCHÖN
+      {"STRA\xC3\x9F" "E", "k", "2"},               // ß has no upper case of its own
+      {"STRASSE", "k", std::nullopt},
+      {"\xCF\x83\xCE\xBF\xCF\x86\xCE\xAF\xCE\xB1", "k", "3"},  // σοφία
+      {"\xCE\xA3\xCE\x9F\xCE\xA6\xCE\x8A\xCE\x91", "k", "3"},  // ΣΟΦΊΑ
+      {"\xD0\x97\xD0\x90\xD0\x94\xD0\x90\xD0\xA7\xD0\x90", "k", "4"},  // ЗАДАЧА
+      {"\xE6\xB0\xB4\xE3\x82\x84\xE3\x82\x8A", "k", "5"},
+      {"\xE6\xB0\xB4\xE3\x82\x84", "k", std::nullopt},
+      {"GIE\xC3\x9F" "EN \xF0\x9F\x8C\xB1", "K", "6"},
+      {"GIE\xC3\x9F" "EN \xF0\x9F\x8C\xB2", "K", std::nullopt},  // another emoji
+  };
+  const profile_engine::Document doc(file);
+  for (const auto& c : cases) {
+    EXPECT_EQ(doc.value(c.section, c.key), c.expected) << c.section << " " << c.key;
+  }
+  // A write finds the section the way a read does and adds none.
+  const std::string written = set_string(file, "\xC3\xBC" "BUNG", "dateremind", "2026-05-14", "\n");
+  EXPECT_EQ(written, "[\xC3\x9C" "bung]\nDateType=day\ndateremind=2026-05-14\n" +
+                         file.substr(std::string("[\xC3\x9C" "bung]\nDateType=day\n").size()));
 }
 
 TEST(ProfileEngineRead, CommandKeepsOuterQuotesOnlyWhenTheyBelongToItsWords) {

@@ -1,6 +1,6 @@
 #include "platform/profile_text.h"
 
-#include "platform/encoding.h"
+#include "platform/ascii.h"
 #include "platform/profile_engine.h"
 #include "platform/utf8.h"
 
@@ -8,20 +8,65 @@ namespace platform {
 
 namespace {
 
-const std::string kByteOrderMark = "\xFF\xFE";
+const std::string kUtf16Mark = "\xFF\xFE";
+const std::string kUtf8Mark = "\xEF\xBB\xBF";
+
+bool starts_with(const std::string& file, const std::string& mark) {
+  return file.compare(0, mark.size(), mark) == 0;
+}
+
+// Windows-1252 from 0x80 to 0x9F; the five bytes it leaves free stand for the control
+// characters of the same number, as Windows converts them, so that every byte reads as a
+// character and is written back as itself. The bytes from 0xA0 on are Latin-1.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::string from_windows1252(const std::string& file) {
+  std::u32string points;
+  points.reserve(file.size());
+  for (const char ch : file) {
+    const auto byte = static_cast<unsigned char>(ch);
+    points += (byte >= 0x80 && byte < 0xA0) ? kWindows1252High[byte - 0x80] : char32_t{byte};
+  }
+  return utf8_bytes(points);
+}
+
+std::optional<std::string> to_windows1252(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    char32_t c;
+    pos += utf8_next(text, pos, c);
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+      out += static_cast<char>(c);
+      continue;
+    }
+    std::size_t i = 0;
+    while (i < 32 && kWindows1252High[i] != c) ++i;
+    if (i == 32) return std::nullopt;  // the code page has no such character
+    out += static_cast<char>(0x80 + i);
+  }
+  return out;
+}
 
 bool is_high(char32_t u) { return u >= 0xD800 && u <= 0xDBFF; }
 bool is_low(char32_t u) { return u >= 0xDC00 && u <= 0xDFFF; }
 
-// Code points of UTF-16 units: pairs joined, a lone surrogate kept as itself.
-std::u32string from_utf16(const std::u16string& units) {
+// The code points of the UTF-16 LE units after the mark, pairs joined, a lone surrogate kept
+// as itself; an odd last byte is left out.
+std::u32string points_of_utf16(const std::string& file) {
   std::u32string out;
-  out.reserve(units.size());
-  for (std::size_t i = 0; i < units.size(); ++i) {
-    const char32_t u = units[i];
-    if (is_high(u) && i + 1 < units.size() && is_low(units[i + 1])) {
-      out += 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
+  out.reserve(file.size() / 2);
+  auto unit = [&](std::size_t i) -> char32_t {
+    return static_cast<unsigned char>(file[i]) | (static_cast<unsigned char>(file[i + 1]) << 8);
+  };
+  for (std::size_t i = kUtf16Mark.size(); i + 1 < file.size(); i += 2) {
+    const char32_t u = unit(i);
+    if (is_high(u) && i + 3 < file.size() && is_low(unit(i + 2))) {
+      out += 0x10000 + ((u - 0xD800) << 10) + (unit(i + 2) - 0xDC00);
+      i += 2;
     } else {
       out += u;
     }
@@ -29,112 +74,84 @@ std::u32string from_utf16(const std::u16string& units) {
   return out;
 }
 
-std::u16string to_utf16(const std::u32string& points) {
-  std::u16string out;
-  out.reserve(points.size());
-  for (const char32_t c : points) {
-    if (c >= 0x10000) {
-      out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
-      out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
-    } else {
-      out += static_cast<char16_t>(c);
-    }
-  }
-  return out;
-}
-
-// The units of a UTF-16 LE file after its byte-order mark; nothing for an odd byte count.
-std::optional<std::u16string> units_of(const std::string& file) {
-  if ((file.size() - kByteOrderMark.size()) % 2 != 0) return std::nullopt;
-  std::u16string units;
-  units.reserve(file.size() / 2);
-  for (std::size_t i = kByteOrderMark.size(); i + 1 < file.size(); i += 2) {
-    units += static_cast<char16_t>(static_cast<unsigned char>(file[i]) |
-                                   (static_cast<unsigned char>(file[i + 1]) << 8));
-  }
-  return units;
-}
-
-std::string utf16le_file(const std::u16string& units) {
-  std::string out = kByteOrderMark;
-  out.reserve(out.size() + units.size() * 2);
-  for (const char16_t u : units) {
+// Text made by points_of_utf16 and the engine, back in UTF-16 LE with its mark.
+std::string utf16le_file(const std::string& text) {
+  std::string out = kUtf16Mark;
+  out.reserve(out.size() + text.size() * 2);
+  auto put = [&](char32_t u) {
     out += static_cast<char>(u & 0xFF);
-    out += static_cast<char>(u >> 8);
-  }
-  return out;
-}
-
-// UTF-8 that also carries lone surrogates (as their three-byte form), so that any UTF-16
-// text survives the way there and back. The engine only looks at ASCII bytes in it.
-std::string to_utf8(const std::u32string& points) { return utf8_bytes(points); }
-
-// The inverse of to_utf8. It only ever reads what to_utf8 made, spliced by the engine at
-// ASCII bytes; a byte that starts no sequence is read as itself.
-std::u32string from_utf8(const std::string& text) {
-  std::u32string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const std::size_t n = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (n == 1 || i + n > text.size()) {
-      out += lead;
-      ++i;
-      continue;
+    out += static_cast<char>((u >> 8) & 0xFF);
+  };
+  for (std::size_t pos = 0; pos < text.size();) {
+    char32_t c;
+    pos += utf8_next(text, pos, c);
+    if (c >= 0x10000) {
+      put(0xD800 + ((c - 0x10000) >> 10));
+      put(0xDC00 + ((c - 0x10000) & 0x3FF));
+    } else {
+      put(c);
     }
-    char32_t c = lead & (0x7F >> n);
-    for (std::size_t k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    out += c;
-    i += n;
   }
   return out;
-}
-
-// The program's wide texts as code points and back: UTF-32 on Linux, UTF-16 on Windows.
-std::u32string points_of(const std::wstring& text) {
-  if constexpr (sizeof(wchar_t) == 2) {
-    return from_utf16(std::u16string(text.begin(), text.end()));
-  } else {
-    return std::u32string(text.begin(), text.end());
-  }
-}
-
-std::wstring wide_of(const std::u32string& points) {
-  if constexpr (sizeof(wchar_t) == 2) {
-    const std::u16string units = to_utf16(points);
-    return std::wstring(units.begin(), units.end());
-  } else {
-    return std::wstring(points.begin(), points.end());
-  }
-}
-
-// An 8-bit text of the program in the lossless form the UTF-16 file is changed in.
-std::string lossless(const std::string& system_text) {
-  return to_utf8(points_of(from_system(system_text)));
 }
 
 }  // namespace
 
-bool is_utf16le(const std::string& file) { return file.compare(0, kByteOrderMark.size(), kByteOrderMark) == 0; }
-
-std::string profile_text(const std::string& file) {
-  if (!is_utf16le(file)) return file;
-  // An odd last byte belongs to no character; it is left out of what is read.
-  std::string even = file;
-  if ((even.size() - kByteOrderMark.size()) % 2 != 0) even.pop_back();
-  return to_system(wide_of(from_utf16(*units_of(even))));
+FileEncoding encoding_of(const std::string& file) {
+  if (starts_with(file, kUtf16Mark)) return FileEncoding::Utf16Le;
+  if (starts_with(file, kUtf8Mark)) return FileEncoding::Utf8Bom;
+  if (ascii::is_plain(file)) return FileEncoding::Ascii;
+  if (is_valid_utf8(file)) return FileEncoding::Utf8;
+  return FileEncoding::Legacy;
 }
+
+bool is_utf16le(const std::string& file) { return starts_with(file, kUtf16Mark); }
+
+std::string profile_text(std::string file, FileEncoding encoding) {
+  switch (encoding) {
+    case FileEncoding::Ascii:
+    case FileEncoding::Utf8:
+      return file;
+    case FileEncoding::Utf8Bom:
+      return file.substr(kUtf8Mark.size());
+    case FileEncoding::Utf16Le:
+      return utf8_bytes(points_of_utf16(file));
+    case FileEncoding::Legacy:
+      break;
+  }
+  return from_windows1252(file);
+}
+
+std::string profile_text(const std::string& file) { return profile_text(file, encoding_of(file)); }
 
 std::optional<std::string> changed_profile(const std::string& file, const std::string& section,
                                            const std::string& key, const std::string& value,
                                            const std::string& default_eol) {
-  if (!is_utf16le(file)) return profile_engine::set_string(file, section, key, value, default_eol);
-  const auto units = units_of(file);
-  if (!units) return std::nullopt;
-  const std::string text = to_utf8(from_utf16(*units));
-  const std::string changed = profile_engine::set_string(text, lossless(section), lossless(key),
-                                                         lossless(value), default_eol);
-  return utf16le_file(to_utf16(from_utf8(changed)));
+  const FileEncoding encoding = encoding_of(file);
+  if (encoding == FileEncoding::Utf16Le && file.size() % 2 != 0) return std::nullopt;
+  const std::string changed = profile_engine::set_string(profile_text(file, encoding), section,
+                                                         key, value, default_eol);
+  std::optional<std::string> out;
+  switch (encoding) {
+    case FileEncoding::Ascii:
+    case FileEncoding::Utf8:
+      out = changed;
+      break;
+    case FileEncoding::Utf8Bom:
+      out = kUtf8Mark + changed;
+      break;
+    case FileEncoding::Utf16Le:
+      out = utf16le_file(changed);
+      break;
+    case FileEncoding::Legacy:
+      out = to_windows1252(changed);
+      break;
+  }
+  // The new bytes must read as the text meant: a value that is no UTF-8 would make a UTF-8
+  // file Windows-1252, and one that makes a Windows-1252 file well-formed UTF-8 would have
+  // it read as UTF-8.
+  if (out && profile_text(*out) != changed) return std::nullopt;
+  return out;
 }
 
 }  // namespace platform

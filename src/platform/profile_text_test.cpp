@@ -1,12 +1,16 @@
-// Settings files saved as UTF-16 LE: read in the system code page, written back in UTF-16.
+// Settings files in each encoding: found from their bytes, read as UTF-8, written back in
+// their own encoding.
 #include "platform/profile_text.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
-#include "platform/encoding.h"
+using namespace std::string_literals;
+
 #include "platform/profile_engine.h"
+#include "platform/utf8.h"
 #include "support/unicode.h"
 
 namespace {
@@ -31,23 +35,79 @@ std::wstring wide(const std::u16string& text) {
   return out;
 }
 
-TEST(ProfileText, EightBitFilesAreTakenAsTheyAre) {
-  const std::string file = "[S]\r\nk=\xE9t\xE9\r\n";
-  EXPECT_EQ(profile_text(file), file);
-  EXPECT_EQ(changed_profile(file, "S", "k", "v", "\n"), "[S]\r\nk=v\r\n");
+// One settings file in each encoding an editor saves: the engine reads the same UTF-8
+// text from each, and a write changes the one line in the file's own encoding, its mark
+// kept.
+TEST(ProfileText, EachEncodingIsFoundFromTheBytesAndKeptOnWrite) {
+  const std::string before = "DateRemind=2020-01-02", after = "DateRemind=2026-05-14";
+  auto text = [](const std::string& name, const std::string& task, const std::string& remind) {
+    return "; " + name + "\r\n[" + name + "]\r\nTaskText=" + task + "\r\n" + remind +
+           "\r\n[COMMON]\r\nNowText=jetzt\r\n";
+  };
+  const std::string uebung = "\xC3\x9C" "bung", giessen = "Blumen gie\xC3\x9F" "en, caf\xC3\xA9";
+  const std::string cjk = "\xE6\xB0\xB4\xE3\x82\x84\xE3\x82\x8A \xF0\x9F\x8C\xB1";
+  // UTF-16 LE of a UTF-8 text, and Windows-1252 of one that holds Latin-1 letters only.
+  auto utf16 = [](const std::string& t) {
+    std::u16string units;
+    const std::wstring w = platform::utf8_wide(t);
+    for (std::size_t i = 0; i < w.size(); ++i) {
+      const auto c = static_cast<char32_t>(w[i]);
+      if (c >= 0x10000) {
+        units += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+        units += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+      } else {
+        units += static_cast<char16_t>(c);
+      }
+    }
+    return utf16le_file(units);
+  };
+  auto latin1 = [](const std::string& t) {
+    std::string out;
+    for (const wchar_t c : platform::utf8_wide(t)) out += static_cast<char>(c);
+    return out;
+  };
+  const struct {
+    const char* what;
+    platform::FileEncoding encoding;
+    std::string name, task;
+    std::function<std::string(const std::string&)> encode;
+  } cases[] = {
+      {"ASCII", platform::FileEncoding::Ascii, "Backup", "copy files",
+       [](const std::string& t) { return t; }},
+      {"Windows-1252", platform::FileEncoding::Legacy, uebung, giessen, latin1},
+      {"UTF-8", platform::FileEncoding::Utf8, uebung, giessen + " " + cjk,
+       [](const std::string& t) { return t; }},
+      {"UTF-8 with its mark", platform::FileEncoding::Utf8Bom, uebung, giessen + " " + cjk,
+       [](const std::string& t) { return "\xEF\xBB\xBF" + t; }},
+      {"UTF-16 LE", platform::FileEncoding::Utf16Le, uebung, giessen + " " + cjk, utf16},
+  };
+  for (const auto& c : cases) {
+    const std::string original = text(c.name, c.task, before);
+    const std::string file = c.encode(original);
+    EXPECT_EQ(platform::encoding_of(file), c.encoding) << c.what;
+    const std::string seen = profile_text(file);
+    EXPECT_EQ(seen, original) << c.what;
+    EXPECT_EQ(profile_engine::find_value(seen, c.name, "TaskText"), c.task) << c.what;
+    EXPECT_EQ(changed_profile(file, c.name, "DateRemind", "2026-05-14", "\n"),
+              c.encode(text(c.name, c.task, after)))
+        << c.what;
+  }
   EXPECT_EQ(changed_profile("", "S", "k", "v", "\n"), "[S]\nk=v\n");
-  // A UTF-8 byte-order mark is no UTF-16 one.
-  EXPECT_EQ(profile_text("\xEF\xBB\xBF[S]\n"), "\xEF\xBB\xBF[S]\n");
+  // Bytes that are almost UTF-8 are Windows-1252: a cut sequence, an overlong form, an
+  // encoded surrogate, a point beyond U+10FFFF.
+  for (const std::string bytes : {"[S]\nk=a\xC3", "[S]\nk=\xC0\xAF", "[S]\nk=\xED\xA0\x80",
+                                  "[S]\nk=\xF4\x90\x80\x80"}) {
+    EXPECT_EQ(platform::encoding_of(bytes), platform::FileEncoding::Legacy) << bytes;
+  }
 }
 
-TEST(ProfileText, Utf16FilesAreReadInTheSystemCodePage) {
-  const std::u16string text = u"; Pflanzen\r\n[COMMON]\r\nNowText=jetzt\r\n[Gie\u00dfen]\r\nTaskText=Blumen gie\u00dfen\r\n";
+TEST(ProfileText, Utf16FilesAreReadInUtf8WhateverTheLocale) {
+  const std::u16string text = u"; Pflanzen\r\n[COMMON]\r\nNowText=jetzt\r\n[Gie\u00dfen]\r\nTaskText=Blumen gie\u00dfen \u6C34\r\n";
   const std::string seen = profile_text(utf16le_file(text));
-  EXPECT_EQ(seen, platform::to_system(wide(text)));
-  EXPECT_EQ(profile_engine::find_value(seen, platform::to_system(L"Gie\u00dfen"), "TaskText"),
-            platform::to_system(L"Blumen gie\u00dfen"));
-  EXPECT_EQ(profile_engine::get_section_names(seen, 2000),
-            platform::to_system(L"COMMON") + '\0' + platform::to_system(L"Gie\u00dfen") + '\0');
+  EXPECT_EQ(seen, platform::wide_utf8(wide(text)));
+  EXPECT_EQ(profile_engine::find_value(seen, "GIE\xC3\x9F" "EN", "TaskText"),
+            "Blumen gie\xC3\x9F" "en \xE6\xB0\xB4");
+  EXPECT_EQ(profile_engine::get_section_names(seen, 2000), "COMMON\0Gie\xC3\x9F" "en\0"s);
   EXPECT_EQ(profile_text(utf16le_file(u"")), "");
 }
 
@@ -74,8 +134,8 @@ TEST(ProfileText, Utf16FilesAreWrittenBackInUtf16WithTheRestUnchanged) {
     ASSERT_TRUE(written.has_value());
     EXPECT_EQ(*written, utf16le_file(c.after));
   }
-  // A value with characters of the code page lands as their UTF-16.
-  const std::string e_acute = platform::to_system(L"\u00e9t\u00e9");
+  // A value beyond ASCII lands as its UTF-16.
+  const std::string e_acute = "\xC3\xA9t\xC3\xA9";
   EXPECT_EQ(changed_profile(utf16le_file(u"[S]\r\nk=v\r\n"), "S", "k", e_acute, "\r\n"),
             utf16le_file(u"[S]\r\nk=\u00e9t\u00e9\r\n"));
 }

@@ -40,3 +40,34 @@ TEST(Utf8Text, WholeCharactersOrTheReplacement) {
 }
 
 }  // namespace
+
+namespace {
+
+// The program's wide texts go to UTF-8 and back unchanged, lone surrogates included.
+TEST(Utf8Wide, RoundTrip) {
+  const std::wstring texts[] = {
+      L"", L"plain", L"\x00DC" L"bung gie\x00DF" L"en", L"\x6C34 \x20AC", L"\U0001F331",
+      std::wstring(1, static_cast<wchar_t>(0xD800)) + L"x",
+  };
+  for (const auto& t : texts) EXPECT_EQ(platform::utf8_wide(platform::wide_utf8(t)), t);
+  EXPECT_EQ(platform::wide_utf8(L"\U0001F331"), "\xF0\x9F\x8C\xB1");
+  // Bytes that start no sequence read as the character of their own number.
+  EXPECT_EQ(platform::utf8_wide("a\xFF\xC3"), L"a\x00FF\x00C3");
+}
+
+TEST(Utf8Valid, OnlyWellFormedUtf8) {
+  const struct {
+    std::string bytes;
+    bool valid;
+  } cases[] = {
+      {"", true}, {"abc", true}, {"\xC3\xA4", true}, {"\xE6\xB0\xB4", true},
+      {"\xF0\x9F\x8C\xB1", true}, {"\xF4\x8F\xBF\xBF", true},
+      {"\xC3", false}, {"\xC3(", false}, {"\xC0\xAF", false}, {"\xE0\x80\xAF", false},
+      {"\xED\xA0\x80", false}, {"\xF4\x90\x80\x80", false}, {"\xFF", false}, {"\x80", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::is_valid_utf8(c.bytes), c.valid) << c.bytes;
+  EXPECT_EQ(platform::utf8_prefix("a\xC3\xA4\xE6\xB0\xB4z", 3), 6u);
+  EXPECT_EQ(platform::utf8_prefix("abc", 5), 3u);
+}
+
+}  // namespace

@@ -1,7 +1,7 @@
 // The four wrappers through which the program reads and writes its settings file.
 //
-// Each takes the full settings path and wide texts, converts them to the 8-bit system code
-// page and calls one private-profile function. Values are seen with at most 149 characters,
+// Each takes the full settings path and wide texts and calls one private-profile function,
+// which reads the file in its own encoding, whatever the locale. Values are seen with at most 149 characters,
 // the section list with at most 2000. None of them lets a failure through: each reports it
 // under its own name and returns its neutral result (empty text, 0, empty text, false).
 #pragma once

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
+#include "platform/utf8.h"
 #include "support/fakes.h"
 #include "support/fixture.h"
+#include "support/unicode.h"
 
 namespace {
 
@@ -134,6 +137,74 @@ TEST_F(ProfileWrappersTest, NonAsciiTextsRoundTrip) {
   const std::wstring text = L"N\u00e4chster Termin:";
   ASSERT_TRUE(api::WritePrivateProfileString(ini, L"COMMON", L"NextDateText", text));
   EXPECT_EQ(api::API_GetProfileString(ini, L"COMMON", L"NextDateText"), text);
+}
+
+// One task in each encoding an editor saves, on either platform: names and texts come back
+// as typed, names match without case, and a write changes only the one line, in the file's
+// own encoding. (The Windows test binary runs in code page 1252, the Linux one reads legacy
+// files as Windows-1252.)
+TEST_F(ProfileWrappersTest, EveryEncodingReadAndWrittenAsTyped) {
+  const std::wstring uebung = L"\u00dcbung", giessen = L"Blumen gie\u00dfen, caf\u00e9";
+  const std::wstring world = L" \u6c34\u3084\u308a \U0001F331";
+  auto text = [](const std::wstring& name, const std::wstring& task, const std::wstring& remind) {
+    return L"; " + name + L"\r\n[COMMON]\r\nNowText=jetzt\r\n[" + name + L"]\r\nDateType=day\r\n"
+           L"TaskText=" + task + L"\r\nDateRemind=" + remind + L"\r\n\r\n[Other]\r\nDateType=none\r\n";
+  };
+  auto utf8 = [](const std::wstring& t) { return platform::wide_utf8(t); };
+  auto latin1 = [](const std::wstring& t) {
+    std::string out;
+    for (const wchar_t c : t) out += static_cast<char>(c);
+    return out;
+  };
+  auto utf16 = [](const std::wstring& t) {
+    std::u16string units;
+    for (const wchar_t c : t) {
+      const auto point = static_cast<char32_t>(c);
+      if (sizeof(wchar_t) == 4 && point >= 0x10000) {
+        units += static_cast<char16_t>(0xD800 + ((point - 0x10000) >> 10));
+        units += static_cast<char16_t>(0xDC00 + ((point - 0x10000) & 0x3FF));
+      } else {
+        units += static_cast<char16_t>(point);
+      }
+    }
+    return testing_support::utf16le_file(units);
+  };
+  const struct {
+    const char* what;
+    std::wstring name, task;
+    std::function<std::string(const std::wstring&)> encode;
+    bool system_functions;  // the Windows build hands this file to the system functions
+  } cases[] = {
+      {"ASCII", L"Backup", L"copy files", utf8, true},
+      {"Windows-1252", uebung, giessen, latin1, true},
+      {"UTF-8", uebung, giessen + world, utf8, false},
+      {"UTF-8 with its mark", uebung, giessen + world,
+       [&](const std::wstring& t) { return "\xEF\xBB\xBF" + utf8(t); }, false},
+      {"UTF-16 LE", uebung, giessen + world, utf16, true},
+  };
+  for (const auto& c : cases) {
+    const std::wstring ini = write_ini(c.encode(text(c.name, c.task, L"2020-01-02")));
+    EXPECT_EQ(api::API_GetPrivateProfileSectionNames(ini), L"COMMON\0"s + c.name + L'\0' + L"Other\0"s)
+        << c.what;
+    EXPECT_EQ(api::API_GetProfileString(ini, c.name, L"TaskText"), c.task) << c.what;
+    EXPECT_EQ(api::API_GetProfileString(ini, L"COMMON", L"NowText"), L"jetzt") << c.what;
+    std::wstring other_case = c.name;
+    for (wchar_t& ch : other_case) ch = (ch >= L'a' && ch <= L'z') ? ch - 32 : ch == L'\u00dc' ? L'\u00fc' : ch;
+    std::wstring expected = text(c.name, c.task, L"2026-05-14");
+#ifdef _WIN32
+    // Wine's system functions differ from Windows' in two ways: they match letters beyond
+    // ASCII only in their own case (Windows in either, as the engine does), and their write
+    // puts the whole file back in their own layout, without blank lines.
+    if (c.system_functions) {
+      if (c.name != L"Backup") other_case = c.name;
+      expected.replace(expected.find(L"\r\n\r\n"), 4, L"\r\n");
+    }
+#endif
+    EXPECT_EQ(api::API_GetProfileString(ini, other_case, L"datetype"), L"day") << c.what;
+    ASSERT_TRUE(api::WritePrivateProfileString(ini, other_case, L"DateRemind", L"2026-05-14")) << c.what;
+    EXPECT_EQ(read_file(ini), c.encode(expected)) << c.what;
+  }
+  EXPECT_TRUE(fake::boxes().empty());
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ class Scenario:
     args: tuple = ()
     clock: object = CLOCK
     locale: object = None  # e.g. GERMAN: the program's LC_ALL
+    encoding: str = "utf-8"  # of the settings file, before and after: see encoded()
     user: object = None  # uid to run as
     exe_name: object = None  # the executable's base name when it is not morvalen
     fixtures: tuple = ()  # names from FIXTURES
@@ -164,6 +165,14 @@ def help_box(version):
                "\u00a9 2026 The Morvalen developers", "information", OK, True)
 
 
+def encoded(text, encoding):
+    """The bytes of a settings file in one of the encodings an editor saves: "ascii",
+    "cp1252", "utf-8", "utf-8-sig" (with its mark) or "utf-16" (LE with its mark)."""
+    if encoding == "utf-16":
+        return b"\xff\xfe" + text.encode("utf-16-le")
+    return text.encode(encoding)
+
+
 def crlf(text):
     return text.replace("\n", "\r\n")
 
@@ -215,7 +224,41 @@ def _antivirus_scenario(name, command, written, notice):
                     differs={"windows": differ(WINE_REWRITES, after=crlf(after))})
 
 
-SCENARIOS = _help_scenarios() + [
+# A task typed in each encoding an editor saves, in a locale of each kind, and answered No:
+# the boxes show the names and texts as typed, and the file changes in its DateRemind line
+# only, in its own encoding. The lines end in CR LF and hold no blank lines, the layout
+# Wine's WritePrivateProfileString writes back.
+TEXT_FILES = [  # encoding, section, task text: what each encoding can hold
+    ("ascii", "Backup", "copy files"),
+    ("cp1252", "\u00dcbung", "Blumen gie\u00dfen, Caf\u00e9 cr\u00e8me"),
+    ("utf-8", "\u00dcbung", "Blumen gie\u00dfen, Caf\u00e9, \u6c34\u3084\u308a \U0001F331"),
+    ("utf-8-sig", "\u6c34\u3084\u308a", "Gie\u00dfen \U0001F331 d\u00e9j\u00e0 vu"),
+    ("utf-16", "Stra\u00dfe", "Fenster putzen, \u00e9t\u00e9, \u6c34 \U0001F5D1"),
+]
+TEXT_LOCALES = {"c": "C", "c_utf8": "C.UTF-8", "german": GERMAN}
+
+
+def _text_scenarios():
+    out = []
+    for encoding, section, task in TEXT_FILES:
+        for locale_name, locale in TEXT_LOCALES.items():
+            ini = (f"; {section}\r\n[COMMON]\r\nNowText=jetzt\r\n[{section}]\r\nDateType=day\r\n"
+                   f"TaskText={task}\r\nDateRemind={{day-3}}\r\n[Other]\r\nDateType=none\r\n")
+            boxes = (task_box(1, 1, section, "3 d", "{day+1}", task=task), declined(section, "{day+1}"))
+            if locale == GERMAN:
+                differs = {"windows": differ("Windows labels the buttons in the user's language",
+                                             boxes=tuple(german_buttons(b) for b in boxes))}
+            else:
+                differs = {"windows": differ("Windows has no C locale: the run takes the prefix's "
+                                             "en-US one", locale=None)}
+            name = encoding.replace("-", "")
+            out.append(Scenario(f"text_{name}_in_{locale_name}", ini, answers=("no", "ok"),
+                                boxes=boxes, after=ini.replace("{day-3}", "{day+1}"), locale=locale,
+                                encoding=encoding, differs=differs))
+    return out
+
+
+SCENARIOS = _help_scenarios() + _text_scenarios() + [
     Scenario("no_settings_file", None, after=None),
     Scenario("nothing_due", "[COMMON]\n[Off]\nDateType=none\n[Later]\nDateType=day\nDateRemind={day+30}\n"),
     Scenario("other_arguments_ignored", "[Backup]\nDateType=day\n", args=("/h", "--helpme", "-x"),

@@ -3,6 +3,7 @@ folders the user may not write, files saved as Unicode."""
 
 import datetime
 import os
+import time
 
 from harness import MorvalenTestCase, today, wait_for_file
 
@@ -112,3 +113,39 @@ class UnicodeFileTest(MorvalenTestCase):
         self.assertEqual(boxes[1].prompt, f"Gie\u00dfen has not been executed, next date is {tomorrow}.")
         self.assertEqual(self.read_ini(), b"\xff\xfe" + text(tomorrow).encode("utf-16-le"))
         self.assertEqual(self.run_program([]), [])
+
+    def test_utf16_file_in_the_c_locale_three_times_then_in_c_utf8(self):
+        # A run from cron or env -i has the C locale, whose character set holds no letter
+        # beyond ASCII: the task is still found by its name, asked, and stored in its own
+        # section, and the next runs, in either locale, find nothing due.
+        def text(date):
+            return ("; \u00dcbungen\r\n[COMMON]\r\nNowText=jetzt\r\n[\u00dcbung]\r\nDateType=day\r\n"
+                    f"TaskText=Tonleitern \u00fcben \u266b\r\nDateRemind={date}\r\n[Other]\r\nDateType=none\r\n")
+        with open(self.ini, "wb") as f:
+            f.write(b"\xff\xfe" + text("2020-01-02").encode("utf-16-le"))
+        tomorrow = (today() + datetime.timedelta(days=1)).isoformat()
+        boxes = self.run_program(["n", ""], env={"LC_ALL": "C"})
+        self.assertEqual(boxes[0].title, "Task 1/1: \u00dcbung")
+        self.assertTrue(boxes[0].prompt.startswith("starting task:\tTonleitern \u00fcben \u266b\n"), boxes[0].prompt)
+        self.assertEqual(boxes[1].prompt, f"\u00dcbung has not been executed, next date is {tomorrow}.")
+        self.assertEqual(self.read_ini(), b"\xff\xfe" + text(tomorrow).encode("utf-16-le"))
+        for _ in range(2):
+            self.assertEqual(self.run_program([], env={"LC_ALL": "C"}), [])
+        self.assertEqual(self.run_program([], env={"LC_ALL": "C.UTF-8"}), [])
+        self.assertEqual(self.read_ini(), b"\xff\xfe" + text(tomorrow).encode("utf-16-le"))
+
+    def test_command_and_reference_file_in_the_c_locale_keep_their_letters(self):
+        # The command's file name and the reference file reach the system as the bytes of
+        # their letters in UTF-8, as a file manager shows them, never as question marks.
+        reference = os.path.join(self.dir, "Pr\u00fcfsumme.dat")
+        with open(reference, "w") as f:
+            f.write("old")
+        self.write_ini("[Pr\u00fcfung]\nDateType=day\nTaskType=antivirus\nReferenceFile=Pr\u00fcfsumme.dat\n"
+                       "TaskCommand=touch Gr\u00fc\u00dfe-\u6c34.txt\n", newline="\r\n")
+        boxes = self.run_program(["y", "", "n", "n"], env={"LC_ALL": "C"})
+        self.assertEqual([b.title for b in boxes][:2], ["Task 1/1: Pr\u00fcfung", "Pr\u00fcfung"])
+        made = os.path.join(self.cwd, "Gr\u00fc\u00dfe-\u6c34.txt")
+        deadline = time.monotonic() + 10
+        while not os.path.exists(made) and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertEqual(sorted(os.listdir(self.cwd)), ["Gr\u00fc\u00dfe-\u6c34.txt"])

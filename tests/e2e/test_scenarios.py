@@ -174,7 +174,7 @@ class ScenarioCase(unittest.TestCase):
         ini = os.path.join(program_dir, "morvalen.ini")
         written = None
         if s.ini is not None:
-            written = values.fill(s.ini).encode("utf-8")
+            written = scenarios.encoded(values.fill(s.ini), s.encoding)
             with open(ini, "wb") as f:
                 f.write(written)
         for fixture in s.fixtures:
@@ -204,7 +204,7 @@ class ScenarioCase(unittest.TestCase):
         else:
             with open(ini, "rb") as f:
                 now = f.read()
-            want = written if s.after == "unchanged" else values.fill(s.after).encode("utf-8")
+            want = written if s.after == "unchanged" else scenarios.encoded(values.fill(s.after), s.encoding)
             self.assertEqual(now, want)
         if s.trace is not None:
             trace = wait_for_file(os.path.join(program_dir, "trace.txt"), len(s.trace))

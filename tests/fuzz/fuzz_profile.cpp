@@ -3,14 +3,15 @@
 // Input: three control bytes (string buffer size, section-list buffer choice, flags), then
 // section, key, value and the file's bytes, separated by the byte 0x1f. Checked:
 //  - string and section-list reads stay within their buffer and cut only between whole
-//    characters of the locale (UTF-8 here), taking as much as fits;
+//    characters (of UTF-8, the text the engine reads), taking as much as fits;
 //  - an integer read gives the default without a value and reads plain decimals as such;
 //  - after writing a clean section, key and value, reading it back gives the value; the
 //    write changes only the line it sets, or adds one line, or one section at the end; the
 //    same write once more leaves the file as it is;
-//  - a file saved as UTF-16 LE (flag 8 puts the byte-order mark before the bytes) reads
-//    back the value written into it and stays UTF-16 LE; an 8-bit file is changed exactly
-//    as the engine changes it.
+//  - a file in any encoding (flag 8 puts the UTF-16 LE byte-order mark before the bytes,
+//    flag 16 the UTF-8 one) keeps its encoding when written, or the write is refused; it
+//    reads back the value written into it; a UTF-8 file is changed exactly as the engine
+//    changes it.
 #include <clocale>
 #include <cstdint>
 #include <cstring>
@@ -18,9 +19,9 @@
 #include <vector>
 
 #include "check.h"
-#include "platform/encoding.h"
 #include "platform/profile_engine.h"
 #include "platform/profile_text.h"
+#include "platform/utf8.h"
 
 namespace {
 
@@ -48,10 +49,9 @@ bool starts_with(const std::string& s, const std::string& p) {
 }
 
 // The cut `part` of `whole` keeps within the limit; by bytes it keeps all that fits, by
-// whole characters it ends between characters and leaves out only what did not fit.
+// characters it ends between characters and keeps exactly `limit` of them when it cuts.
 void check_cut(const std::string& part, const std::string& whole, std::size_t limit,
                bool whole_chars, const char* what) {
-  FUZZ_CHECK(part.size() <= limit, "%s: %zu bytes for a limit of %zu", what, part.size(), limit);
   FUZZ_CHECK(starts_with(whole, part), "%s: %s is no prefix of %s", what, show(part).c_str(),
              show(whole).c_str());
   if (!whole_chars) {
@@ -59,17 +59,14 @@ void check_cut(const std::string& part, const std::string& whole, std::size_t li
                what, show(whole).c_str(), limit, show(part).c_str());
     return;
   }
-  const std::wstring wide_part = platform::from_system(part);
-  const std::wstring wide_whole = platform::from_system(whole);
+  const std::wstring wide_part = platform::utf8_wide(part);
+  const std::wstring wide_whole = platform::utf8_wide(whole);
   FUZZ_CHECK(wide_whole.compare(0, wide_part.size(), wide_part) == 0,
              "%s: the cut %s splits a character of %s", what, show(part).c_str(),
              show(whole).c_str());
-  if (part.size() < whole.size()) {
-    const std::string next = platform::to_system(std::wstring(1, wide_whole[wide_part.size()]));
-    FUZZ_CHECK(part.size() + next.size() > limit,
-               "%s: %s was cut to %zu bytes although the next character fits %zu", what,
-               show(whole).c_str(), part.size(), limit);
-  }
+  FUZZ_CHECK(wide_part.size() == std::min(wide_whole.size(), limit),
+             "%s: %s was cut to %zu characters for a limit of %zu", what, show(whole).c_str(),
+             wide_part.size(), limit);
 }
 
 void check_reads(const std::string& file, const std::string& section, const std::string& key,
@@ -77,7 +74,7 @@ void check_reads(const std::string& file, const std::string& section, const std:
   // Strings.
   const std::string whole = profile_engine::get_string(file, section, key, fallback, SIZE_MAX);
   for (int whole_chars = 0; whole_chars < 2; ++whole_chars) {
-    const auto prefix = whole_chars ? platform::whole_characters_prefix : profile_engine::byte_prefix;
+    const auto prefix = whole_chars ? platform::utf8_prefix : profile_engine::byte_prefix;
     const std::string got = profile_engine::get_string(file, section, key, fallback, size, prefix);
     if (size == 0) {
       FUZZ_CHECK(got.empty(), "string read with no buffer gave %s", show(got).c_str());
@@ -125,9 +122,10 @@ void check_reads(const std::string& file, const std::string& section, const std:
   std::string list;
   for (const std::string& name : profile_engine::section_names(file)) list += name + '\0';
   for (int whole_chars = 0; whole_chars < 2; ++whole_chars) {
-    const auto prefix = whole_chars ? platform::whole_characters_prefix : profile_engine::byte_prefix;
+    const auto prefix = whole_chars ? platform::utf8_prefix : profile_engine::byte_prefix;
     const std::string got = profile_engine::get_section_names(file, names_size, prefix);
-    if (list.size() + 1 < names_size) {
+    const std::size_t length = whole_chars ? platform::utf8_wide(list).size() : list.size();
+    if (length + 1 < names_size) {
       FUZZ_CHECK(got == list, "a list that fits %zu came back as %s, not %s", names_size,
                  show(got).c_str(), show(list).c_str());
     } else {
@@ -221,39 +219,44 @@ void check_write(const std::string& file, const std::string& section, const std:
              show(out).c_str());
 }
 
-// Whether the text holds only characters of the system code page (no carried bytes).
-bool readable(const std::string& text) {
-  for (wchar_t c : platform::from_system(text)) {
-    if ((c >= 0xD800 && c <= 0xDFFF) || c == L'\0') return false;
-  }
-  return true;
-}
+bool is_utf8(const std::string& text) { return platform::is_valid_utf8(text); }
 
 void check_text_write(const std::string& file, const std::string& section, const std::string& key,
                       const std::string& value, const std::string& eol) {
+  using platform::FileEncoding;
+  const FileEncoding encoding = platform::encoding_of(file);
   const auto out = platform::changed_profile(file, section, key, value, eol);
-  if (!platform::is_utf16le(file)) {
-    FUZZ_CHECK(out && *out == profile_engine::set_string(file, section, key, value, eol),
-               "an 8-bit file %s is changed otherwise than by the engine", show(file).c_str());
-    FUZZ_CHECK(platform::profile_text(file) == file, "an 8-bit file reads as other text");
-    return;
+  if (encoding == FileEncoding::Ascii || encoding == FileEncoding::Utf8) {
+    FUZZ_CHECK(platform::profile_text(file) == file, "a UTF-8 file reads as other text");
+    const std::string engine = profile_engine::set_string(file, section, key, value, eol);
+    if (is_utf8(engine)) {
+      FUZZ_CHECK(out && *out == engine, "a UTF-8 file %s is changed otherwise than by the engine",
+                 show(file).c_str());
+    } else {
+      FUZZ_CHECK(!out, "a UTF-8 file %s was made into other bytes", show(file).c_str());
+    }
   }
-  if (file.size() % 2 != 0) {
+  if (encoding == FileEncoding::Utf16Le && file.size() % 2 != 0) {
     FUZZ_CHECK(!out, "a UTF-16 file of odd length %s was changed", show(file).c_str());
     return;
   }
-  FUZZ_CHECK(out && platform::is_utf16le(*out) && out->size() % 2 == 0,
-             "writing into the UTF-16 file %s gave %s", show(file).c_str(),
-             out ? show(*out).c_str() : "nothing");
-  if (readable(section) && readable(key) && readable(value)) {
+  if (!out) return;
+  const FileEncoding now = platform::encoding_of(*out);
+  FUZZ_CHECK(now == encoding || encoding == FileEncoding::Ascii || now == FileEncoding::Ascii,
+             "writing into %s changed its encoding: %s", show(file).c_str(), show(*out).c_str());
+  FUZZ_CHECK(platform::profile_text(*out) ==
+                 profile_engine::set_string(platform::profile_text(file), section, key, value, eol),
+             "the file %s written reads otherwise than the engine's text: %s", show(file).c_str(),
+             show(*out).c_str());
+  if (is_utf8(section) && is_utf8(key) && is_utf8(value)) {
     const std::string back = profile_engine::get_string(platform::profile_text(*out), section, key,
                                                         "<missing>", SIZE_MAX);
-    FUZZ_CHECK(back == value, "wrote [%s] %s=%s into the UTF-16 file %s, got %s back from %s",
+    FUZZ_CHECK(back == value, "wrote [%s] %s=%s into %s, got %s back from %s",
                show(section).c_str(), show(key).c_str(), show(value).c_str(), show(file).c_str(),
                show(back).c_str(), show(*out).c_str());
   }
   const auto again = platform::changed_profile(*out, section, key, value, eol);
-  FUZZ_CHECK(again && *again == *out, "writing [%s] %s=%s twice changed the UTF-16 file %s again",
+  FUZZ_CHECK(again && *again == *out, "writing [%s] %s=%s twice changed the file %s again",
              show(section).c_str(), show(key).c_str(), show(value).c_str(), show(*out).c_str());
 }
 
@@ -309,7 +312,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   static const char* const endings[] = {"\n", "\r\n", "\r"};
   check_write(file, clean_section, clean_key, clean_value, endings[flags % 3]);
-  check_text_write((flags & 8) ? "\xff\xfe" + file : file, clean_section, clean_key, clean_value,
-                   endings[flags % 3]);
+  const std::string marked = (flags & 8) ? "\xff\xfe" + file : (flags & 16) ? "\xef\xbb\xbf" + file : file;
+  check_text_write(marked, clean_section, clean_key, clean_value, endings[flags % 3]);
   return 0;
 }

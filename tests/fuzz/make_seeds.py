@@ -31,6 +31,14 @@ SEEDS = {
                             b"[N]\nv= \t+2147483648junk\nw=-0\nx=99999999999\n"),
         "invalid_bytes": profile(3, 1 | (2 << 1), 2, b"\xff", b"\xfe", b"\xc3",
                                  b"[\xff\xc3]\n\xfe=\xe2\x82\n\x00[\x00]\n"),
+        # Names in other case beyond ASCII, a Windows-1252 file, and a UTF-8 one written
+        # with the UTF-8 mark put before it (flag 16).
+        "other_case_utf8_mark": profile(
+            150, 1 | (4 << 1), 16, b"\xc3\xbc" b"BUNG", b"dateremind", b"2026-05-14",
+            b"[\xc3\x9c" b"bung]\r\nDateType=day\r\n[\xce\xa3\xce\xbf\xcf\x86\xce\xaf\xce\xb1]\r\nk=\xf0\x9f\x8c\xb1\r\n"),
+        "windows_1252": profile(
+            6, 1 | (2 << 1), 0, b"\xc3\x9c" b"bung", b"DateRemind", b"\xe6\xb0\xb4",
+            b"[\xdc" b"bung]\r\nTaskText=Blumen gie\xdf" b"en \x80 \x81\r\nDateRemind=x\r\n"),
     },
     "dates": {},
     "command_line": {
