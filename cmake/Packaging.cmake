@@ -55,6 +55,9 @@ if(WIN32)
   set(CPACK_NSIS_PACKAGE_NAME Morvalen)
   set(CPACK_NSIS_DISPLAY_NAME Morvalen)
   set(CPACK_NSIS_COMPRESSOR "/SOLID lzma")
+  # Read by our installer script (cpack hands it only variables named CPACK_*).
+  set(CPACK_MORVALEN_COPYRIGHT "${MORVALEN_COPYRIGHT}")
+  set(CPACK_MORVALEN_ICON "${MORVALEN_ICON_ICO}")
   set(MORVALEN_SETUP_NAME Morvalen-${PROJECT_VERSION}-win64-setup)
   set(MORVALEN_ZIP_NAME Morvalen-${PROJECT_VERSION}-win64-portable)
   file(GENERATE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT "
@@ -72,6 +75,10 @@ else()
   set(docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/morvalen)
 
   install(PROGRAMS dist/linux/morvalen-autostart DESTINATION . COMPONENT app)
+  # The icon goes into the icon theme of the data folder the install lies in: for the usual
+  # ~/.local/share/morvalen that is the user's own, ~/.local/share/icons, where the desktop,
+  # the autostart entry and the dialogs find it by its name.
+  install(FILES ${MORVALEN_ICON_SVG} DESTINATION ../icons/hicolor/scalable/apps COMPONENT app)
 
   # Debian wants manual pages and changelogs compressed at the highest level, without
   # time stamps, so that the package is the same each time it is built.
@@ -95,6 +102,10 @@ else()
     RENAME morvalen.sample.ini COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES dist/linux/morvalen.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications
     COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES ${MORVALEN_ICON_SVG} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
+    COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES dist/linux/example.c_seed_ba68ba58.Morvalen.metainfo.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES ${gz_dir}/morvalen.1.gz ${gz_dir}/morvalen-tasks.1.gz
     ${gz_dir}/morvalen-autostart.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT deb EXCLUDE_FROM_ALL)

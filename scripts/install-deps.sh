@@ -10,6 +10,10 @@ set -euo pipefail
 # set the clock with libfaketime and save screenshots with imagemagick. The Windows face runs
 # morvalen.exe under Wine on the same Xvfb. The packages are built with NSIS and dpkg-dev and
 # checked with lintian; the autostart test reads desktop entries with GLib (python3-gi).
+# The desktop entries and the AppStream metainfo are checked with desktop-file-validate and
+# appstreamcli; the boxes are tried beside a terminal window (xterm) the user types in.
+# scripts/make-icon.sh draws the Windows icon from the SVG (librsvg2-bin, icoutils), and the
+# boxes are looked at under a second window manager (metacity) as well.
 # The checked builds use clang 14 with its sanitizer and libFuzzer runtimes, and
 # llvm-symbolizer for readable reports.
 packages=(cmake ninja-build g++ gcc pkg-config python3 googletest libgtest-dev
@@ -17,6 +21,7 @@ packages=(cmake ninja-build g++ gcc pkg-config python3 googletest libgtest-dev
           libgtk-3-dev xvfb openbox x11-utils xdotool xclip imagemagick dbus-daemon at-spi2-core
           python3-pyatspi gir1.2-gtk-3.0 weston libfaketime
           nsis dpkg-dev lintian python3-gi gir1.2-glib-2.0
+          desktop-file-utils appstream xterm metacity librsvg2-bin icoutils
           clang-14 libclang-rt-14-dev llvm-14)
 missing=()
 for p in "${packages[@]}"; do

@@ -4,20 +4,31 @@
  * export is the entry table of platform/gtk_module.h. It uses no call that exists for one
  * windowing system only, so it works wherever GTK 3 does (X11, Wayland).
  *
- * The window looks and behaves like a Windows message box: the title, the icon of its kind,
- * the text with its line breaks and its tab-separated columns lined up, the buttons with
- * their mnemonics (pressed with or without Alt), the first one the default. Escape and the
- * close button give the box's "dismissed" answer. It asks for attention and stays above the
- * user's other windows until answered, so that a reminder shown at login cannot hide behind
- * a browser. Ctrl+C (or Ctrl+Insert) puts the whole box on the clipboard as plain text:
+ * The window reads like the desktop's own message dialogs: the title, the icon of its kind,
+ * the text with its line breaks and its tab-separated columns lined up, and the buttons in
+ * GTK's order (the affirmative one at the right end, and the default), labelled with GTK's
+ * own translations and their mnemonics, pressed with Alt and the underlined letter. Escape
+ * and the close button give the box's "dismissed" answer. Ctrl+C (or Ctrl+Insert) puts the
+ * whole box on the clipboard as plain text:
  *
  *   ---------------------------
  *   <title>
  *   ---------------------------
  *   <text, tabs kept>
  *   ---------------------------
- *   Yes   No   Cancel
+ *   Cancel   No   Yes
  *   ---------------------------
+ *
+ * A reminder comes when it is due, not when the user expects it, so a box never answers by
+ * accident:
+ * - it takes the keyboard only when nobody else has it, or when the user's answer to our
+ *   previous box brought it; a box that comes while the user works in another window shows
+ *   up in front, centred and marked urgent, and the typing goes on where it was going;
+ * - its buttons come alive only a moment after the box got the keyboard, and go dead again
+ *   whenever it loses it: keys and clicks meant for another window, or typed on before the
+ *   user saw the box, answer nothing (a key already held down counts only once let go, and
+ *   while keys keep coming the moment starts again);
+ * - it is not kept above the other windows: it must not cover everything else for good.
  */
 #include <gtk/gtk.h>
 #include <string.h>
@@ -34,11 +45,30 @@ enum { kColumnGap = 12, kWrapChars = 72, kIconGap = 16, kBorder = 14 };
  * its title. */
 enum { kTitleBarExtra = 120, kTitleWidthLimit = 900 };
 
+/* How long the box must have had the keyboard before its buttons answer. */
+enum { kSettleMs = 1000 };
+
+enum { kMaxButtons = 8, kMaxHeldKeys = 16 };
+
+/* The catalogue of GTK's own texts: the button labels come translated from there. */
+static const char kGtkDomain[] = "gtk30";
+
 static const char kRule[] = "---------------------------\n";
 
+/* Whether the user answered a box of this run: the next box then follows the user's own
+ * action and may take the keyboard. */
+static gboolean answered_before;
+
 struct shown_box {
-  GString* copy;     /* the clipboard text of Ctrl+C */
-  gboolean presented; /* raised with a display timestamp once one arrived */
+  GString* copy;                        /* the clipboard text of Ctrl+C */
+  GtkWidget* buttons[kMaxButtons];      /* as shown, from left to right */
+  int button_count;
+  GtkWidget* focus;                     /* the button to give the keyboard when alive */
+  guint settle;                         /* the timer that brings the buttons alive */
+  gboolean alive;                       /* the buttons answer */
+  guint held[kMaxHeldKeys];             /* keys pressed while dead, ignored until let go */
+  int held_count;
+  gboolean presented;                   /* asked for the keyboard with the display's time */
 };
 
 static int open_display(void) {
@@ -47,6 +77,10 @@ static int open_display(void) {
     g_set_prgname("morvalen");
     g_set_application_name("Morvalen");
     state = gtk_init_check(NULL, NULL) ? 1 : 0;
+    /* The program's own icon, where the icon theme has it (the package and the per-user
+     * install put it there); else none, rather than the theme's picture of a missing one. */
+    if (state && gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), "morvalen"))
+      gtk_window_set_default_icon_name("morvalen");
   }
   return state;
 }
@@ -72,6 +106,11 @@ static const char* icon_name(const char* kind, const char** accessible_name) {
   return NULL;
 }
 
+/* A button's label in the desktop's language: GTK's own translation where it has one. */
+static const char* button_label(const struct morvalen_gtk_button* button) {
+  return g_dgettext(kGtkDomain, button->label);
+}
+
 /* A button's name as the clipboard shows it: the label without its mnemonic marks. */
 static void append_button_name(GString* out, const char* label) {
   for (const char* p = label; *p; ++p) {
@@ -83,58 +122,160 @@ static void append_button_name(GString* out, const char* label) {
   }
 }
 
+/* The buttons are given default first (the Windows order); GTK shows them the other way
+ * round, the default at the right end. */
+static const struct morvalen_gtk_button* shown_button(const struct morvalen_gtk_box* box, int i) {
+  return &box->buttons[box->button_count - 1 - i];
+}
+
 static GString* clipboard_text(const struct morvalen_gtk_box* box) {
   GString* out = g_string_new(kRule);
   g_string_append_printf(out, "%s\n%s%s\n%s", box->title, kRule, box->text, kRule);
   for (int i = 0; i < box->button_count; ++i) {
     if (i) g_string_append(out, "   ");
-    append_button_name(out, box->buttons[i].label);
+    append_button_name(out, button_label(shown_button(box, i)));
   }
   g_string_append_printf(out, "\n%s", kRule);
   return out;
 }
 
+/* Tab stops that line up the tab-separated fields of the text's lines as columns: each
+ * column starts kColumnGap past the widest field before it. */
+static PangoTabArray* column_stops(GtkWidget* label, const char* text) {
+  int stops[64] = {0};
+  int columns = 0;
+  gchar** lines = g_strsplit(text, "\n", -1);
+  PangoLayout* layout = gtk_widget_create_pango_layout(label, NULL);
+  for (int column = 0; column < (int)G_N_ELEMENTS(stops); ++column) {
+    int widest = -1;
+    for (gchar** line = lines; *line; ++line) {
+      gchar** fields = g_strsplit(*line, "\t", -1);
+      if (g_strv_length(fields) > (guint)column + 1) {
+        int width = 0;
+        pango_layout_set_text(layout, fields[column], -1);
+        pango_layout_get_size(layout, &width, NULL);
+        if (width > widest) widest = width;
+      }
+      g_strfreev(fields);
+    }
+    if (widest < 0) break;
+    stops[column] = (column ? stops[column - 1] : 0) + widest + kColumnGap * PANGO_SCALE;
+    columns = column + 1;
+  }
+  g_object_unref(layout);
+  g_strfreev(lines);
+  if (columns == 0) return NULL;
+  PangoTabArray* tabs = pango_tab_array_new(columns, FALSE);
+  for (int i = 0; i < columns; ++i) pango_tab_array_set_tab(tabs, i, PANGO_TAB_LEFT, stops[i]);
+  return tabs;
+}
+
+/* The label lays its text out afresh whenever its style, screen or direction changes: the
+ * stops go onto every new layout before it is measured or drawn, in the font it is drawn
+ * with. */
+static void ensure_column_stops(GtkWidget* label) {
+  PangoLayout* layout = gtk_label_get_layout(GTK_LABEL(label));
+  PangoTabArray* present = pango_layout_get_tabs(layout);
+  if (present) {
+    pango_tab_array_free(present);
+    return;
+  }
+  PangoTabArray* tabs = column_stops(label, gtk_label_get_text(GTK_LABEL(label)));
+  if (!tabs) return;
+  pango_layout_set_tabs(layout, tabs);
+  pango_tab_array_free(tabs);
+  gtk_widget_queue_resize(label);
+}
+
+static void on_label_realize(GtkWidget* label, gpointer unused) {
+  (void)unused;
+  ensure_column_stops(label);
+}
+
+static gboolean on_label_draw(GtkWidget* label, cairo_t* cr, gpointer unused) {
+  (void)cr;
+  (void)unused;
+  ensure_column_stops(label);
+  return FALSE;
+}
+
+/* The whole text in one label, so that a screen reader reads it as one text, in order. */
 static GtkWidget* text_label(const char* text) {
   GtkWidget* label = gtk_label_new(text);
   gtk_label_set_xalign(GTK_LABEL(label), 0.0f);
   gtk_label_set_yalign(GTK_LABEL(label), 0.0f);
-  /* Only a long line may wrap: a wrapping label is measured again for every width tried,
-   * which costs a box of many short lines much of its start. */
-  if (g_utf8_strlen(text, -1) > kWrapChars) {
+  /* Only a long line may wrap: a wrapping label is measured again for every width tried. */
+  gboolean long_line = FALSE;
+  gchar** lines = g_strsplit(text, "\n", -1);
+  for (gchar** line = lines; *line; ++line) long_line |= g_utf8_strlen(*line, -1) > kWrapChars;
+  g_strfreev(lines);
+  if (long_line) {
     gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
     gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
     gtk_label_set_max_width_chars(GTK_LABEL(label), kWrapChars);
   }
+  if (strchr(text, '\t')) {
+    g_signal_connect_after(label, "realize", G_CALLBACK(on_label_realize), NULL);
+    g_signal_connect(label, "draw", G_CALLBACK(on_label_draw), NULL);
+  }
   return label;
 }
 
-/* The text as a grid: one row per line, one column per tab-separated field, so that the
- * fields after a tab start at the same place on every line, as tab stops would put them.
- * A line without a tab spans the whole width; the last field of a line spans the columns
- * it does not use. */
-static GtkWidget* text_grid(const char* text) {
-  GtkWidget* grid = gtk_grid_new();
-  gtk_grid_set_column_spacing(GTK_GRID(grid), kColumnGap);
-  gchar** lines = g_strsplit(text, "\n", -1);
-  int columns = 1;
-  for (gchar** line = lines; *line; ++line) {
-    int fields = 1;
-    for (const char* p = *line; *p; ++p) fields += *p == '\t';
-    if (fields > columns) columns = fields;
+/* -- the settling of the buttons */
+
+static void set_alive(struct shown_box* shown, gboolean alive) {
+  shown->alive = alive;
+  for (int i = 0; i < shown->button_count; ++i) gtk_widget_set_sensitive(shown->buttons[i], alive);
+  if (alive && shown->focus) gtk_widget_grab_focus(shown->focus);
+}
+
+static gboolean on_settled(gpointer data) {
+  struct shown_box* shown = data;
+  shown->settle = 0;
+  set_alive(shown, TRUE);
+  return G_SOURCE_REMOVE;
+}
+
+static void stop_settling(struct shown_box* shown) {
+  if (shown->settle) g_source_remove(shown->settle);
+  shown->settle = 0;
+}
+
+static gboolean on_focus_in(GtkWidget* window, GdkEvent* event, gpointer data) {
+  (void)event;
+  struct shown_box* shown = data;
+  gtk_window_set_urgency_hint(GTK_WINDOW(window), FALSE);
+  if (!shown->alive && !shown->settle) shown->settle = g_timeout_add(kSettleMs, on_settled, shown);
+  return FALSE;
+}
+
+/* On a desktop without a keyboard no window ever gets one: there the moment counts from
+ * when the box is shown. */
+static gboolean on_map_event(GtkWidget* window, GdkEvent* event, gpointer data) {
+  (void)event;
+  GdkSeat* seat = gdk_display_get_default_seat(gtk_widget_get_display(window));
+  if (!seat || !(gdk_seat_get_capabilities(seat) & GDK_SEAT_CAPABILITY_KEYBOARD)) {
+    struct shown_box* shown = data;
+    if (!shown->alive && !shown->settle) shown->settle = g_timeout_add(kSettleMs, on_settled, shown);
   }
-  int row = 0;
-  for (gchar** line = lines; *line; ++line, ++row) {
-    gchar** fields = g_strsplit(*line, "\t", -1);
-    int column = 0;
-    for (gchar** field = fields; *field; ++field, ++column) {
-      const int span = field[1] ? 1 : columns - column;
-      gtk_grid_attach(GTK_GRID(grid), text_label(*field), column, row, span, 1);
-    }
-    if (!fields[0]) gtk_grid_attach(GTK_GRID(grid), text_label(""), 0, row, columns, 1);
-    g_strfreev(fields);
-  }
-  g_strfreev(lines);
-  return grid;
+  return FALSE;
+}
+
+static gboolean on_focus_out(GtkWidget* window, GdkEvent* event, gpointer data) {
+  (void)event;
+  struct shown_box* shown = data;
+  GtkWidget* focus = gtk_window_get_focus(GTK_WINDOW(window));
+  for (int i = 0; i < shown->button_count; ++i)
+    if (focus == shown->buttons[i]) shown->focus = focus;
+  stop_settling(shown);
+  set_alive(shown, FALSE);
+  return FALSE;
+}
+
+static gboolean is_held(struct shown_box* shown, guint key) {
+  for (int i = 0; i < shown->held_count; ++i)
+    if (shown->held[i] == key) return TRUE;
+  return FALSE;
 }
 
 static gboolean on_key_press(GtkWidget* window, GdkEventKey* event, gpointer data) {
@@ -149,28 +290,39 @@ static gboolean on_key_press(GtkWidget* window, GdkEventKey* event, gpointer dat
     gtk_clipboard_store(clipboard);
     return TRUE;
   }
-  /* A message box answers its letters without Alt, too. */
-  if (mods == 0 && gtk_window_mnemonic_activate(GTK_WINDOW(window), key, GDK_MOD1_MASK))
+  /* Modifiers themselves answer nothing: Alt pressed early still makes Alt+letter later. */
+  if (event->is_modifier) return FALSE;
+  if (!shown->alive) {
+    if (!is_held(shown, event->hardware_keycode) && shown->held_count < kMaxHeldKeys)
+      shown->held[shown->held_count++] = event->hardware_keycode;
+    /* Someone typing on into the box has not read it yet: the moment starts again. */
+    if (shown->settle) {
+      stop_settling(shown);
+      shown->settle = g_timeout_add(kSettleMs, on_settled, shown);
+    }
     return TRUE;
-  return FALSE;
-}
-
-/* The first event that carries the display's time lets the window ask to be raised and
- * focused with a real timestamp, which focus-stealing prevention honours. */
-static gboolean on_property_notify(GtkWidget* window, GdkEventProperty* event, gpointer data) {
-  struct shown_box* shown = data;
-  if (!shown->presented && event->time != GDK_CURRENT_TIME) {
-    shown->presented = TRUE;
-    gtk_window_present_with_time(GTK_WINDOW(window), event->time);
   }
-  return FALSE;
+  /* A key that went down before the buttons were alive repeats while it is held. */
+  return is_held(shown, event->hardware_keycode);
 }
 
-static gboolean on_focus_in(GtkWidget* window, GdkEvent* event, gpointer data) {
+static gboolean on_key_release(GtkWidget* window, GdkEventKey* event, gpointer data) {
+  (void)window;
+  struct shown_box* shown = data;
+  for (int i = 0; i < shown->held_count; ++i)
+    if (shown->held[i] == event->hardware_keycode) {
+      shown->held[i] = shown->held[--shown->held_count];
+      return TRUE;
+    }
+  return !shown->alive;
+}
+
+/* The close button answers only once the buttons would. */
+static gboolean on_delete(GtkWidget* window, GdkEvent* event, gpointer data) {
+  (void)window;
   (void)event;
-  (void)data;
-  gtk_window_set_urgency_hint(GTK_WINDOW(window), FALSE);
-  return FALSE;
+  struct shown_box* shown = data;
+  return !shown->alive;
 }
 
 /* As wide as its title, so that the window manager need not cut the title short (the title
@@ -185,7 +337,7 @@ static void on_realize(GtkWidget* window, gpointer body) {
   gtk_widget_set_size_request(GTK_WIDGET(body), MIN(title_width, kTitleWidthLimit), -1);
 }
 
-static GtkWidget* new_dialog(const struct morvalen_gtk_box* box) {
+static GtkWidget* new_dialog(const struct morvalen_gtk_box* box, struct shown_box* shown) {
   /* Buttons belong at the bottom, as in every message box, whatever the desktop's habit. */
   GtkWidget* dialog = g_object_new(GTK_TYPE_DIALOG, "use-header-bar", FALSE, NULL);
   GtkWindow* window = GTK_WINDOW(dialog);
@@ -193,7 +345,6 @@ static GtkWidget* new_dialog(const struct morvalen_gtk_box* box) {
   gtk_window_set_modal(window, TRUE);
   gtk_window_set_resizable(window, FALSE);
   gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-  gtk_window_set_keep_above(window, TRUE);
   gtk_window_set_urgency_hint(window, TRUE);
   atk_object_set_role(gtk_widget_get_accessible(dialog), ATK_ROLE_ALERT);
 
@@ -207,43 +358,107 @@ static GtkWidget* new_dialog(const struct morvalen_gtk_box* box) {
     atk_object_set_name(gtk_widget_get_accessible(image), accessible_name);
     gtk_box_pack_start(GTK_BOX(body), image, FALSE, FALSE, 0);
   }
-  GtkWidget* grid = text_grid(box->text);
-  gtk_widget_set_valign(grid, GTK_ALIGN_CENTER);
-  gtk_box_pack_start(GTK_BOX(body), grid, TRUE, TRUE, 0);
+  GtkWidget* text = text_label(box->text);
+  gtk_widget_set_valign(text, GTK_ALIGN_CENTER);
+  gtk_box_pack_start(GTK_BOX(body), text, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(gtk_dialog_get_content_area(GTK_DIALOG(dialog))), body, TRUE, TRUE, 0);
+  /* Measured now, in the window's style, so that the window is placed at its full width. */
+  if (strchr(box->text, '\t')) ensure_column_stops(text);
 
-  for (int i = 0; i < box->button_count; ++i)
-    gtk_dialog_add_button(GTK_DIALOG(dialog), box->buttons[i].label, box->buttons[i].answer);
-  if (box->button_count > 0) {
-    GtkWidget* first = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), box->buttons[0].answer);
+  shown->button_count = MIN(box->button_count, kMaxButtons);
+  for (int i = 0; i < shown->button_count; ++i) {
+    const struct morvalen_gtk_button* button = shown_button(box, i);
+    shown->buttons[i] = gtk_dialog_add_button(GTK_DIALOG(dialog), button_label(button), button->answer);
+  }
+  if (shown->button_count > 0) {
+    GtkWidget* first = shown->buttons[shown->button_count - 1];
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), box->buttons[0].answer);
-    gtk_widget_grab_focus(first);
+    shown->focus = first;
     /* Keep the buttons off the window's edges, as the text is. */
     GtkWidget* row = gtk_widget_get_parent(first);
     gtk_widget_set_margin_start(row, kBorder);
     gtk_widget_set_margin_end(row, kBorder);
     gtk_widget_set_margin_bottom(row, kBorder);
   }
+  set_alive(shown, FALSE);
   g_signal_connect(dialog, "realize", G_CALLBACK(on_realize), body);
 
   gtk_widget_show_all(body);
   return dialog;
 }
 
+/* Whether another program's window has the keyboard now. Where the desktop does not say
+ * (Wayland, where no program can take another's keyboard anyway), none has. */
+static gboolean other_window_is_active(GtkWidget* dialog) {
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  GdkWindow* active = gdk_screen_get_active_window(gtk_widget_get_screen(dialog));
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  if (!active) return FALSE;
+  /* The last box may still be named while the window manager catches up with its end. */
+  const gboolean other = !gdk_window_is_destroyed(active);
+  g_object_unref(active);
+  return other;
+}
+
+/* A box that comes up without the keyboard is raised all the same, so that it is seen
+ * (a window manager whose rule keeps such a window under the one in use, as metacity's
+ * does, refuses, and shows it as wanting attention). */
+static void on_map(GtkWidget* window, gpointer data) {
+  (void)data;
+  gdk_window_raise(gtk_widget_get_window(window));
+}
+
+/* The first event that carries the display's time lets the window ask to be raised and
+ * focused with a real timestamp. */
+static gboolean on_property_notify(GtkWidget* window, GdkEventProperty* event, gpointer data) {
+  struct shown_box* shown = data;
+  if (!shown->presented && event->time != GDK_CURRENT_TIME) {
+    shown->presented = TRUE;
+    gtk_window_present_with_time(GTK_WINDOW(window), event->time);
+  }
+  return FALSE;
+}
+
+static void on_response(GtkDialog* dialog, gint response, gpointer data) {
+  (void)dialog;
+  (void)response;
+  (void)data;
+  answered_before = TRUE;
+}
+
 static int show_box(const struct morvalen_gtk_box* box) {
-  struct shown_box shown = {clipboard_text(box), FALSE};
-  GtkWidget* dialog = new_dialog(box);
+  struct shown_box shown;
+  memset(&shown, 0, sizeof shown);
+  shown.copy = clipboard_text(box);
+  GtkWidget* dialog = new_dialog(box, &shown);
   g_signal_connect(dialog, "key-press-event", G_CALLBACK(on_key_press), &shown);
-  g_signal_connect(dialog, "property-notify-event", G_CALLBACK(on_property_notify), &shown);
-  g_signal_connect(dialog, "focus-in-event", G_CALLBACK(on_focus_in), NULL);
-  gtk_widget_add_events(dialog, GDK_PROPERTY_CHANGE_MASK);
-  gtk_window_present(GTK_WINDOW(dialog));
+  g_signal_connect(dialog, "key-release-event", G_CALLBACK(on_key_release), &shown);
+  g_signal_connect(dialog, "focus-in-event", G_CALLBACK(on_focus_in), &shown);
+  g_signal_connect(dialog, "focus-out-event", G_CALLBACK(on_focus_out), &shown);
+  g_signal_connect(dialog, "map-event", G_CALLBACK(on_map_event), &shown);
+  g_signal_connect(dialog, "delete-event", G_CALLBACK(on_delete), &shown);
+  g_signal_connect(dialog, "response", G_CALLBACK(on_response), NULL);
+
+  if (answered_before || !other_window_is_active(dialog)) {
+    /* Nobody else has the keyboard, or the user answered our previous box a moment ago and
+     * this one follows from it: it asks for the keyboard with the display's time of now,
+     * which focus-stealing prevention honours (the time of the answer itself may be older
+     * than what the window manager saw since). */
+    g_signal_connect(dialog, "property-notify-event", G_CALLBACK(on_property_notify), &shown);
+    gtk_widget_add_events(dialog, GDK_PROPERTY_CHANGE_MASK);
+    gtk_window_present(GTK_WINDOW(dialog));
+  } else {
+    gtk_window_set_focus_on_map(GTK_WINDOW(dialog), FALSE);
+    g_signal_connect_after(dialog, "map", G_CALLBACK(on_map), NULL);
+    gtk_widget_show(dialog);
+  }
 
   int answer = box->dismissed;
   const gint response = gtk_dialog_run(GTK_DIALOG(dialog));
   for (int i = 0; i < box->button_count; ++i)
     if (response == box->buttons[i].answer) answer = response;
 
+  stop_settling(&shown);
   gtk_widget_destroy(dialog);
   /* Let the window disappear before the next box comes or the program ends. */
   while (gtk_events_pending()) gtk_main_iteration();

@@ -14,10 +14,13 @@
 // boxes runs the program with DISPLAY and WAYLAND_DISPLAY unset.
 #include "platform/dialog.h"
 
+#include <langinfo.h>
+#include <regex.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -59,7 +62,8 @@ Kind choose_kind() {
 
 struct Button {
   int answer;
-  const char* word;   // typed in full or by its first letter, case ignored
+  const char* word;   // typed in full or by its first letter, case ignored (and for Yes and
+                      // No the locale's own words)
   const char* label;  // on a desktop button, with its mnemonic
 };
 
@@ -137,13 +141,17 @@ int ask_on_desktop(const std::wstring& prompt, int style, const std::optional<st
   return desktop()->show(&box);
 }
 
-std::string trimmed_lower(const std::string& line) {
+std::string trimmed(const std::string& line) {
   std::size_t begin = 0;
   std::size_t end = line.size();
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (begin < end && blank(line[begin])) ++begin;
   while (end > begin && blank(line[end - 1])) --end;
-  std::string s = line.substr(begin, end - begin);
+  return line.substr(begin, end - begin);
+}
+
+std::string trimmed_lower(const std::string& line) {
+  std::string s = trimmed(line);
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return s;
@@ -159,12 +167,104 @@ bool read_line(std::string& line) {
   return n >= 0;
 }
 
+// The answers a question box takes in the terminal: each button's word, its first letter,
+// and the locale's own yes and no (nl_langinfo: "j" and "ja" under German as well as "y").
+class TerminalAnswers {
+ public:
+  explicit TerminalAnswers(const Buttons& set) : set_(set) {
+    yes_ = compiled(nl_langinfo(YESEXPR));
+    no_ = compiled(nl_langinfo(NOEXPR));
+    for (const Button& b : set_.buttons) {
+      std::string letters(1, b.word[0]);
+      if (b.answer == globals::kIdYes) letters = locale_letters(nl_langinfo(YESEXPR), b.word[0]);
+      if (b.answer == globals::kIdNo) letters = locale_letters(nl_langinfo(NOEXPR), b.word[0]);
+      std::string shown;
+      for (char c : letters) shown += shown.empty() ? std::string(1, c) : std::string("/") + c;
+      shown_.push_back(shown);
+    }
+  }
+  ~TerminalAnswers() {
+    for (regex_t* r : {yes_, no_})
+      if (r) {
+        regfree(r);
+        delete r;
+      }
+  }
+  TerminalAnswers(const TerminalAnswers&) = delete;
+  TerminalAnswers& operator=(const TerminalAnswers&) = delete;
+
+  // What the answer line offers after the button words: "(j/y, n, c) ".
+  std::string offer() const {
+    std::string out = "(";
+    for (std::size_t i = 0; i < shown_.size(); ++i) out += (i ? ", " : "") + shown_[i];
+    return out + ") ";
+  }
+
+  // Said after a line that is no answer: "Please answer j/y, n or c."
+  std::string hint() const {
+    std::string out = "Please answer ";
+    for (std::size_t i = 0; i < shown_.size(); ++i) {
+      if (i) out += i + 1 == shown_.size() ? " or " : ", ";
+      out += shown_[i];
+    }
+    return out + ".\n";
+  }
+
+  // The answer a typed line gives, or 0.
+  int answer(const std::string& line) const {
+    const std::string typed = trimmed_lower(line);
+    if (typed.empty()) return 0;
+    for (const Button& b : set_.buttons)
+      if (typed == b.word || typed == std::string(1, b.word[0])) return b.answer;
+    const std::string as_typed = trimmed(line);
+    for (const Button& b : set_.buttons) {
+      const regex_t* expr = b.answer == globals::kIdYes ? yes_ : b.answer == globals::kIdNo ? no_ : nullptr;
+      if (expr && regexec(expr, as_typed.c_str(), 0, nullptr, 0) == 0) return b.answer;
+    }
+    return 0;
+  }
+
+ private:
+  static regex_t* compiled(const char* expr) {
+    if (!expr || !*expr) return nullptr;
+    auto* r = new regex_t;
+    if (regcomp(r, expr, REG_EXTENDED | REG_NOSUB) != 0) {
+      delete r;
+      return nullptr;
+    }
+    return r;
+  }
+
+  // The ASCII letters of the expression's first bracket ("^[+1jJyY]" gives "jy"), with the
+  // English letter, which is always taken, added where the locale has not got it.
+  static std::string locale_letters(const char* expr, char english) {
+    std::string letters;
+    const char* open = expr ? std::strchr(expr, '[') : nullptr;
+    const char* close = open ? std::strchr(open, ']') : nullptr;
+    for (const char* p = open; p && p < close; ++p) {
+      char c = *p;
+      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+      if (c >= 'a' && c <= 'z' && letters.find(c) == std::string::npos) letters += c;
+    }
+    if (letters.find(english) == std::string::npos) letters += english;
+    return letters;
+  }
+
+  const Buttons& set_;
+  regex_t* yes_ = nullptr;
+  regex_t* no_ = nullptr;
+  std::vector<std::string> shown_;
+};
+
 int ask_in_terminal(const std::wstring& prompt, int style, const std::optional<std::wstring>& title) {
   const Buttons set = buttons_of(style);
+  const bool ok_box = is_ok_box(style);
+  const TerminalAnswers answers(set);
   const std::string head = title_line(style, title) + prompt_text(prompt);
   fwrite(head.data(), 1, head.size(), stdout);
+  const std::string answer_line = std::string(set.answer_line) + (ok_box ? "" : answers.offer());
   for (;;) {
-    fputs(set.answer_line, stdout);
+    fputs(answer_line.c_str(), stdout);
     fflush(stdout);
     std::string line;
     if (!read_line(line)) {
@@ -176,18 +276,17 @@ int ask_in_terminal(const std::wstring& prompt, int style, const std::optional<s
     int answer = 0;
     if (line.find('\x1b') != std::string::npos) {
       answer = set.dismissed;
-    } else if (is_ok_box(style)) {
+    } else if (ok_box) {
       answer = globals::kIdOk;
     } else {
-      const std::string typed = trimmed_lower(line);
-      for (const Button& b : set.buttons)
-        if (!typed.empty() && (typed == b.word || typed == std::string(1, b.word[0]))) answer = b.answer;
+      answer = answers.answer(line);
     }
     if (answer != 0) {
       fputs("\n", stdout);
       fflush(stdout);
       return answer;
     }
+    fputs(answers.hint().c_str(), stdout);
   }
 }
 

@@ -117,7 +117,9 @@ VersionInfo version_info() {
     return s;
   };
   info.product_name = string_value(L"ProductName");
-  info.description = string_value(L"FileDescription");
+  // The help's line about the program; FileDescription is the short name the task manager
+  // and Explorer show.
+  info.description = string_value(L"Comments");
   info.copyright = string_value(L"LegalCopyright");
   return info;
 }

@@ -40,7 +40,8 @@ TEST(ExecutableResources, VersionResourceNamesTheProduct) {
     const wchar_t* expected;
   } entries[] = {
       {L"CompanyName", L"The Morvalen developers"},
-      {L"FileDescription", L"Utility for handling regularly tasks with given ini-settings."},
+      {L"FileDescription", L"Morvalen chore reminder"},
+      {L"Comments", L"Utility for handling regularly tasks with given ini-settings."},
       {L"FileVersion", L"1.0.0"},
       {L"ProductVersion", L"1.0.0"},
       {L"ProductName", L"Morvalen"},
@@ -55,6 +56,39 @@ TEST(ExecutableResources, VersionResourceNamesTheProduct) {
     ASSERT_TRUE(VerQueryValueW(block.data(), query.c_str(), &value, &length));
     EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(value)), e.expected);
   }
+}
+
+// The icon Explorer, the Start menu and the task bar show: the first icon group of the file,
+// in the sizes they ask for, each one an icon the system can draw.
+TEST(ExecutableResources, IconInEverySizeTheShellAsksFor) {
+  HMODULE exe = LoadLibraryExW(exe_path().c_str(), nullptr,
+                               LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(exe, nullptr) << GetLastError();
+  HRSRC group = FindResourceW(exe, MAKEINTRESOURCEW(1), RT_GROUP_ICON);
+  ASSERT_NE(group, nullptr) << "no icon group 1 in morvalen.exe";
+  auto* directory = static_cast<BYTE*>(LockResource(LoadResource(exe, group)));
+  ASSERT_NE(directory, nullptr);
+  for (int size : {16, 24, 32, 48, 256}) {
+    SCOPED_TRACE(size);
+    const int id = LookupIconIdFromDirectoryEx(directory, TRUE, size, size, LR_DEFAULTCOLOR);
+    ASSERT_NE(id, 0);
+    HRSRC image = FindResourceW(exe, MAKEINTRESOURCEW(id), RT_ICON);
+    ASSERT_NE(image, nullptr);
+    HICON icon = CreateIconFromResourceEx(static_cast<BYTE*>(LockResource(LoadResource(exe, image))),
+                                          SizeofResource(exe, image), TRUE, 0x00030000, size, size,
+                                          LR_DEFAULTCOLOR);
+    ASSERT_NE(icon, nullptr) << GetLastError();
+    ICONINFO info = {};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP bitmap = {};
+    GetObjectW(info.hbmColor, sizeof bitmap, &bitmap);
+    EXPECT_EQ(bitmap.bmWidth, size);
+    EXPECT_EQ(bitmap.bmHeight, size);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+  }
+  FreeLibrary(exe);
 }
 
 std::string manifest_text() {

@@ -5,8 +5,11 @@ accessibility library binds itself to one bus for the life of a process. It answ
 JSON request per line on standard input with one JSON line on standard output:
 
   {"op": "box", "pid": N}      the dialog the process shows now, through the accessibility
-                               interface: {"title", "icon", "buttons": [[name, x, y], ...]}
-                               (x, y: the button's centre on the screen), or {} while none
+                               interface: {"title", "icon", "buttons": [[name, x, y], ...],
+                               "texts": [...], "alive": bool} (x, y: the button's centre
+                               on the screen; texts: every text a screen reader reads
+                               outside the buttons, in reading order; alive: every button
+                               answers), or {} while none
   {"op": "view", "pid": N}     the window of the view of the chores the process shows now:
                                {"title", "labels": [text, ...], "tables": {name: {"headers":
                                [...], "rows": [[cell, ...], ...]}}, "buttons": [[name, x, y,
@@ -107,8 +110,22 @@ def showing(acc):
         return False
 
 
-def shown_windows(pid):
-    """The showing windows of the process's accessible application."""
+def enabled(acc):
+    try:
+        return acc.getState().contains(pyatspi.STATE_SENSITIVE)
+    except Exception:
+        return False
+
+
+def text_of(acc):
+    try:
+        text = acc.queryText()
+        return text.getText(0, text.characterCount)
+    except NotImplementedError:
+        return acc.name
+
+
+def box_of(pid):
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
         try:
@@ -117,25 +134,25 @@ def shown_windows(pid):
         except Exception:
             continue
         for window in app:
-            if window is not None and showing(window):
-                yield window
-        return
-
-
-def box_of(pid):
-    for window in shown_windows(pid):
-        icon, buttons = None, []
-        stack = [window]
-        while stack:
-            acc = stack.pop(0)
-            role = acc.getRole()
-            if role == pyatspi.ROLE_ICON and icon is None:
-                icon = acc.name.lower() or None
-            elif role == pyatspi.ROLE_PUSH_BUTTON and showing(acc):
-                ext = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                buttons.append([acc.name, ext.x + ext.width // 2, ext.y + ext.height // 2])
-            stack.extend(child for child in acc if child is not None)
-        return {"title": window.name, "icon": icon, "buttons": buttons}
+            if window is None or not showing(window):
+                continue
+            icon, buttons, texts, alive = None, [], [], True
+            stack = [window]
+            while stack:
+                acc = stack.pop(0)
+                role = acc.getRole()
+                if role == pyatspi.ROLE_ICON and icon is None:
+                    icon = acc.name.lower() or None
+                elif role == pyatspi.ROLE_PUSH_BUTTON and showing(acc):
+                    ext = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                    buttons.append([acc.name, ext.x + ext.width // 2, ext.y + ext.height // 2])
+                    alive = alive and enabled(acc)
+                    continue  # a button's own label is its name
+                elif role == pyatspi.ROLE_LABEL and showing(acc):
+                    texts.append(text_of(acc))
+                stack.extend(child for child in acc if child is not None)
+            return {"title": window.name, "icon": icon, "buttons": buttons, "texts": texts,
+                    "alive": alive and bool(buttons)}
     return {}
 
 
@@ -151,24 +168,34 @@ def table_of(acc):
 
 
 def view_of(pid):
-    for window in shown_windows(pid):
-        labels, tables, buttons = [], {}, []
-        stack = [window]
-        while stack:
-            acc = stack.pop(0)
-            role = acc.getRole()
-            if role in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE):
-                if showing(acc):
-                    tables[acc.name] = table_of(acc)
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        try:
+            if app is None or app.get_process_id() != pid:
                 continue
-            if role == pyatspi.ROLE_LABEL and showing(acc):
-                labels.append(acc.name)
-            elif role == pyatspi.ROLE_PUSH_BUTTON and showing(acc):
-                ext = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                buttons.append([acc.name, ext.x + ext.width // 2, ext.y + ext.height // 2,
-                                acc.getState().contains(pyatspi.STATE_SENSITIVE)])
-            stack.extend(child for child in acc if child is not None)
-        return {"title": window.name, "labels": labels, "tables": tables, "buttons": buttons}
+        except Exception:
+            continue
+        for window in app:
+            if window is None or not showing(window):
+                continue
+            labels, tables, buttons = [], {}, []
+            stack = [window]
+            while stack:
+                acc = stack.pop(0)
+                role = acc.getRole()
+                if role in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE):
+                    if showing(acc):
+                        tables[acc.name] = table_of(acc)
+                    continue
+                if role == pyatspi.ROLE_LABEL and showing(acc):
+                    labels.append(text_of(acc))
+                elif role == pyatspi.ROLE_PUSH_BUTTON and showing(acc):
+                    ext = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                    buttons.append([acc.name, ext.x + ext.width // 2, ext.y + ext.height // 2,
+                                    enabled(acc)])
+                    continue
+                stack.extend(child for child in acc if child is not None)
+            return {"title": window.name, "labels": labels, "tables": tables, "buttons": buttons}
     return {}
 
 

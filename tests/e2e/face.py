@@ -6,7 +6,8 @@ tokens and reads the box back. To add a face, subclass Face in a face_<name>.py,
 what is marked, and give it a class in test_scenarios.py and a test in tests/CMakeLists.txt.
 
 Answer tokens: "yes", "no", "cancel", "ok" (that button), "enter", "escape", "close" (the
-window's close button, or the end of input). A token may carry a callable `before`, to be
+window's close button, or the end of input); the window faces also take "key:<keys>", keys
+pressed in xdotool's notation ("key:alt+n"). A token may carry a callable `before`, to be
 called right before it is given (to wait for a started command, say).
 """
 
@@ -24,9 +25,13 @@ class Box:
     icon: Optional[str]
     buttons: tuple
     beeped: Optional[bool] = False
-    # The desktop's extras: the box's Ctrl+C text, and what the window manager was told.
+    # The desktop's extras: the box's Ctrl+C text, what the window manager was told, the
+    # button names from left to right as on the screen (buttons is the box's own order, the
+    # default first), and the texts the accessibility interface reads outside the buttons.
     copy: Optional[str] = field(default=None, repr=False, compare=False)
     window: Optional[dict] = field(default=None, repr=False, compare=False)
+    shown: Optional[tuple] = field(default=None, repr=False, compare=False)
+    texts: Optional[list] = field(default=None, repr=False, compare=False)
 
 
 @dataclass
@@ -74,10 +79,13 @@ class Face:
         return path
 
     def run(self, program_dir, answers, args=(), clock=None, env=None, user=None, cwd=None,
-            exe_name="morvalen"):
+            exe_name="morvalen", typing=None, keyboard_stays=True):
         """Starts program_dir/exe_name with args and answers its boxes with answers, in order.
         clock: the datetime the program sees as now (None: the real clock); env: variables
         added to the run's environment; user: the uid to run as (None: this one); cwd: the
-        working directory. Returns a RunResult once the program has ended."""
+        working directory. typing (the window faces): a sentence the user types into a
+        terminal window that has the keyboard while the first box comes up; the face checks
+        that nothing was answered or changed meanwhile and, with keyboard_stays, that the
+        terminal got every letter. Returns a RunResult once the program has ended."""
         raise NotImplementedError
 

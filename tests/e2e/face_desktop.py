@@ -7,7 +7,13 @@ and answers its boxes the way a user does: real key presses and mouse clicks thr
 title, text and buttons from the box's own Ctrl+C copy (read with xclip), checked against
 the title and buttons the accessibility interface reports, and the icon kind from there.
 The bell is heard through the X keyboard extension. Every box must come up on top of the
-other windows with the keyboard focus, without being clicked first.
+other windows with the keyboard focus, without being clicked first, unless the user was
+typing in another window (a run with `typing`). A box's buttons answer only a moment after
+it got the keyboard: the face waits until the accessibility interface shows them enabled
+before it answers, as a user who reads the box first does.
+
+The buttons stand in GTK's order, the default at the right end; a Box lists them in the
+box's own order (the default first, as the scenarios name them) and `shown` as on the screen.
 
 Answers: "yes", "no", "cancel", "ok" click that button; "enter" and "escape" press the key;
 "close" closes the window. Desktop only: "key:<keys>" presses the keys given in xdotool's
@@ -32,7 +38,11 @@ from harness import start_xvfb
 TIMEOUT = 20
 RULE = "---------------------------"
 FAKETIME_LIB = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1"
-TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xclip", "dbus-daemon", "setpriv")
+TOOLS = ("Xvfb", "openbox", "xdotool", "xprop", "xwininfo", "xclip", "dbus-daemon", "setpriv", "xterm")
+# The answers by their place in the box's own order, the default first.
+BUTTON_INDEX = {3: {"yes": 0, "no": 1, "cancel": 2}, 2: {"yes": 0, "no": 1}, 1: {"ok": 0}}
+# The window typed in while a box comes up: a terminal, in which `cat > file` runs.
+TERMINAL = ("xterm", "-geometry", "110x45+0+0", "-e", "sh", "-c", 'exec cat > "$0"')
 PROBE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "desktop_probe.py")
 
 
@@ -202,7 +212,23 @@ class DesktopFace(Face):
         return set(self._x("search", "--onlyvisible", "--pid", str(pid), check=False).split())
 
     def run(self, program_dir, answers, args=(), clock=None, env=None, user=None, cwd=None,
-            exe_name="morvalen"):
+            exe_name="morvalen", typing=None, keyboard_stays=True, typing_window=TERMINAL):
+        """typing_window: the command of the window typed in (see Face.run), given the file to
+        write what it was typed as its last argument (by default a terminal running
+        `cat > file`). On this desktop the typed letters always stay in that window:
+        keyboard_stays must be true."""
+        if not keyboard_stays:
+            raise ValueError("the desktop face leaves the keyboard where the user types")
+        terminal = self._terminal(typing_window) if typing is not None else None
+        try:
+            return self._run(program_dir, answers, args, clock, env, user, cwd, exe_name, typing, terminal)
+        finally:
+            if terminal:
+                terminal[0].kill()
+                terminal[0].wait()
+                shutil.rmtree(terminal[2], ignore_errors=True)
+
+    def _run(self, program_dir, answers, args, clock, env, user, cwd, exe_name, typing, terminal):
         bus = self._bus(user)
         full_env = {"PATH": os.environ.get("PATH", "/usr/bin:/bin"), "HOME": cwd or program_dir,
                     "LC_ALL": "C.UTF-8", "DISPLAY": self.display,
@@ -219,11 +245,19 @@ class DesktopFace(Face):
                                     stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True)
             boxes, answers = [], list(answers)
             bus.ask(op="bells")  # forget the bells of earlier runs
+            typer = None
+            if typing is not None:
+                typer = subprocess.Popen(["xdotool", "type", "--delay", "40", typing],
+                                         env={**os.environ, "DISPLAY": self.display})
             try:
                 while True:
                     window = self._next_window(proc)
                     if window is None:
                         break
+                    if typer and not boxes:
+                        self._typed_elsewhere(proc, window, bus, typer, typing, terminal, program_dir)
+                    if typer:
+                        self._early_answers(proc, window, bus)
                     box = self._read_box(proc, window, bus)
                     boxes.append(box)
                     if not answers:
@@ -231,11 +265,81 @@ class DesktopFace(Face):
                     self._answer(proc, window, answers.pop(0), bus)
                 exit_code = proc.wait(timeout=TIMEOUT)
             finally:
+                if typer and typer.poll() is None:
+                    typer.kill()
+                if typer:
+                    typer.wait()
                 if proc.poll() is None:
                     os.killpg(proc.pid, signal.SIGKILL)
                     proc.wait()
             log.seek(0)
             return RunResult(boxes, exit_code, log.read().decode("utf-8", "replace"))
+
+    def _terminal(self, command):
+        """The window the user types in, with the keyboard: (process, window, folder of the
+        file it writes what it was typed to)."""
+        folder = tempfile.mkdtemp(prefix="morvalen-typed-")
+        path = os.path.join(folder, "typed.txt")
+        proc = subprocess.Popen([*command, path], env=self.desktop_env(), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        self._wait(lambda: self._windows(proc.pid), "the terminal window did not come up")
+        window = int(sorted(self._windows(proc.pid))[0])
+        self._x("mousemove", "200", "200", "click", "1")
+        self._wait(lambda: int(self._x("getwindowfocus", check=False).strip() or 0) == window,
+                   "the terminal window did not get the keyboard")
+        self._wait(lambda: os.path.exists(path), "the terminal did not start cat")
+        return proc, window, folder
+
+    def _focus(self):
+        return int(self._x("getwindowfocus", check=False).strip() or 0)
+
+    def _typed_elsewhere(self, proc, window, bus, typer, typing, terminal, program_dir):
+        """The first box came up while the user was typing a sentence into the terminal: it
+        must come up in front but leave the keyboard where it was, so that the terminal gets
+        every letter and nothing is answered. Then the user turns to the box with a click."""
+        seen = self._seen(proc, window, bus)
+        self._check_on_top(window, seen)
+        ini = os.path.join(program_dir, "morvalen.ini")
+        with open(ini, "rb") as f:
+            settings = f.read()
+        typer.wait(timeout=TIMEOUT)
+        self._x("key", "Return")
+        path = os.path.join(terminal[2], "typed.txt")
+
+        def typed():
+            with open(path, encoding="utf-8", errors="replace") as f:
+                return f.read()
+        self._wait(lambda: typed() == typing + "\n",
+                   f"the terminal did not get every letter typed: {typed()!r} for {typing!r}")
+        if self._focus() != terminal[1]:
+            raise AssertionError(f"box {seen['title']!r} took the keyboard from the terminal")
+        self._check_on_top(window, seen)
+        now = bus.ask(op="box", pid=proc.pid)
+        if now.get("title") != seen["title"] or str(window) not in self._windows(proc.pid):
+            raise AssertionError(f"the typing answered box {seen['title']!r}")
+        with open(ini, "rb") as f:
+            if f.read() != settings:
+                raise AssertionError("the typing changed the settings file")
+        if os.path.exists(os.path.join(program_dir, "trace.txt")):
+            raise AssertionError("the typing started a task's command")
+        # The user turns to the box, clicking on its text.
+        info = subprocess.run(["xwininfo", "-id", str(window)], capture_output=True, text=True,
+                              env={**os.environ, "DISPLAY": self.display}).stdout
+        left = int(re.search(r"Absolute upper-left X:\s+(-?\d+)", info).group(1))
+        top = int(re.search(r"Absolute upper-left Y:\s+(-?\d+)", info).group(1))
+        self._x("mousemove", str(left + 20), str(top + 20), "click", "1")
+
+    def _early_answers(self, proc, window, bus):
+        """Right after the box got the keyboard, Enter and a click on its default button
+        answer nothing: the user may not even have seen it yet."""
+        self._wait(lambda: self._focus() == window, "the box did not get the keyboard")
+        seen = self._seen(proc, window, bus)
+        x, y = self._button_place(proc, bus, "yes" if len(seen["buttons"]) > 1 else "ok")
+        self._x("key", "Return")
+        self._x("mousemove", str(x), str(y), "click", "1")
+        time.sleep(0.2)
+        if str(window) not in self._windows(proc.pid):
+            raise AssertionError(f"box {seen['title']!r} answered a key or a click as it came up")
 
     def _next_window(self, proc):
         """The program's next mapped dialog window, or None once it has ended."""
@@ -250,22 +354,18 @@ class DesktopFace(Face):
         raise AssertionError(f"neither a box nor the end within {TIMEOUT}s")
 
     def _read_box(self, proc, window, bus):
-        deadline = time.monotonic() + TIMEOUT
-        seen = {}
-        while not seen.get("buttons"):
-            if time.monotonic() > deadline:
-                raise AssertionError(f"the accessibility interface never showed the box of window {window}")
-            time.sleep(0.02)
-            seen = bus.ask(op="box", pid=proc.pid)
+        seen = self._seen(proc, window, bus)
         # The box must take the keyboard itself: the user types into it without clicking.
+        deadline = time.monotonic() + TIMEOUT
         while int(self._x("getwindowfocus", check=False).strip() or 0) != window:
             if time.monotonic() > deadline:
                 raise AssertionError(f"box {seen['title']!r} did not take the keyboard focus")
             time.sleep(0.02)
-        stacking = re.findall(r"0x[0-9a-f]+", self._root_property("_NET_CLIENT_LIST_STACKING"))
-        if not stacking or int(stacking[-1], 16) != window:
-            raise AssertionError(f"box {seen['title']!r} is not on top of the other windows")
+        self._check_on_top(window, seen)
         beeped = bus.ask(op="bells")["bells"] > 0
+        # Ctrl+C copies the box even before its buttons answer.
+        copy = self._copy(window)
+        seen = self._settled(proc, bus, seen)
         if self.screenshot_dir:
             self._shots += 1
             name = re.sub(r"[^A-Za-z0-9]+", "-", seen["title"]).strip("-")
@@ -273,17 +373,47 @@ class DesktopFace(Face):
                                 f"desktop-{self.label or os.getpid()}-{self._shots:03d}-{name}.png")
             subprocess.run(["import", "-silent", "-frame", "-window", str(window), path], check=True,
                            env={**os.environ, "DISPLAY": self.display})
-        copy = self._copy(window)
         title, text, buttons = parse_copy(copy)
-        names = tuple(name for name, _, _ in seen["buttons"])
-        if (title, buttons) != (seen["title"], names):
+        # The buttons from left to right; the box's own order (the default first, as the
+        # scenarios name them) is GTK's turned round: the default stands at the right end.
+        shown = tuple(name for name, _, _ in sorted(seen["buttons"], key=lambda b: b[1]))
+        if (title, buttons) != (seen["title"], shown):
             raise AssertionError(f"the copy ({title!r}, {buttons!r}) differs from the window "
-                                 f"({seen['title']!r}, {names!r})")
-        return Box(title, text, seen["icon"], buttons, beeped, copy, self._window_facts(window))
+                                 f"({seen['title']!r}, {shown!r})")
+        return Box(title, text, seen["icon"], shown[::-1], beeped, copy=copy, window=self._window_facts(window),
+                   shown=shown, texts=seen["texts"])
+
+    @staticmethod
+    def _box_when(proc, bus, ready, failure, seen=None):
+        """The box as the accessibility interface shows it, once ready(box) holds."""
+        deadline = time.monotonic() + TIMEOUT
+        seen = seen or {}
+        while not ready(seen):
+            if time.monotonic() > deadline:
+                raise AssertionError(failure)
+            time.sleep(0.03)
+            seen = bus.ask(op="box", pid=proc.pid)
+        return seen
+
+    def _seen(self, proc, window, bus):
+        """The box once it shows its buttons."""
+        return self._box_when(proc, bus, lambda box: box.get("buttons"),
+                              f"the accessibility interface never showed the box of window {window}")
+
+    def _check_on_top(self, window, seen):
+        stacking = re.findall(r"0x[0-9a-f]+", self._root_property("_NET_CLIENT_LIST_STACKING"))
+        if not stacking or int(stacking[-1], 16) != window:
+            raise AssertionError(f"box {seen['title']!r} is not on top of the other windows")
+
+    def _settled(self, proc, bus, seen):
+        """The box once its buttons answer: a box ignores keys and clicks for a moment after
+        it got the keyboard."""
+        return self._box_when(proc, bus, lambda box: box.get("alive"),
+                              f"the buttons of box {seen.get('title')!r} never came alive", seen)
 
     def _window_facts(self, window):
-        """Whether the window asked to be modal and kept above, cannot be resized, and sits in
-        the middle of the screen."""
+        """Whether the window asked to be modal and kept above, cannot be resized, sits in
+        the middle of the screen, and has a window icon."""
         env = {**os.environ, "DISPLAY": self.display}
         props = subprocess.run(["xprop", "-id", str(window), "_NET_WM_STATE", "WM_NORMAL_HINTS"],
                                capture_output=True, text=True, env=env).stdout
@@ -299,9 +429,22 @@ class DesktopFace(Face):
             "modal": "_NET_WM_STATE_MODAL" in props,
             "above": "_NET_WM_STATE_ABOVE" in props,
             "fixed_size": "minimum" in sizes and sizes.get("minimum") == sizes.get("maximum"),
+            "icon": self._icon_colour(window),
             # within the height of a title bar of the middle
             "centred": abs(centre_x - int(screen[0]) / 2) <= 40 and abs(centre_y - int(screen[1]) / 2) <= 40,
         }
+
+    def _icon_colour(self, window):
+        """The colour (RGB) of the window icon a third of the way down its middle, or None
+        without one."""
+        out = subprocess.run(["xprop", "-id", str(window), "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON"],
+                             capture_output=True, text=True, env={**os.environ, "DISPLAY": self.display}).stdout
+        values = [int(v) for v in re.findall(r"\d+", out.partition("=")[2])]
+        if len(values) < 3:
+            return None
+        width, height = values[0], values[1]
+        pixel = values[2 + (height // 3) * width + width // 2]
+        return f"#{pixel & 0xFFFFFF:06x}"
 
     @staticmethod
     def _wait(condition, failure):
@@ -335,16 +478,23 @@ class DesktopFace(Face):
         result = subprocess.run(["xclip", "-o", "-selection", "clipboard"], capture_output=True, env=env)
         return result.stdout.decode("utf-8", "replace") if result.returncode == 0 else None
 
+    @staticmethod
+    def _button_place(proc, bus, answer):
+        """Where the button of an answer is: by its place in the box's own order (the button
+        names are in the desktop's language), which stands from right to left on the screen."""
+        buttons = sorted(bus.ask(op="box", pid=proc.pid).get("buttons", []), key=lambda b: b[1])[::-1]
+        index = BUTTON_INDEX.get(len(buttons), {}).get(answer)
+        if index is None:
+            raise AssertionError(f"no button {answer!r} to click among {buttons!r}")
+        return buttons[index][1], buttons[index][2]
+
     def _answer(self, proc, window, answer, bus):
         before = getattr(answer, "before", None)
         if callable(before):
             before()
         if answer in ("yes", "no", "cancel", "ok"):
-            buttons = bus.ask(op="box", pid=proc.pid).get("buttons", [])
-            where = [(x, y) for name, x, y in buttons if name.lower() == answer]
-            if not where:
-                raise AssertionError(f"no button {answer!r} to click")
-            self._x("mousemove", str(where[0][0]), str(where[0][1]))
+            x, y = self._button_place(proc, bus, answer)
+            self._x("mousemove", str(x), str(y))
             self._x("click", "1")
         elif answer == "enter":
             self._x("key", "Return")

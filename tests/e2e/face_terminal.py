@@ -11,7 +11,7 @@ from face import Box, Face, RunResult
 EXE = os.environ.get("MORVALEN_EXE", "")
 # The line typed for each answer token; "close" is the end of input.
 LINES = {"yes": "y", "no": "n", "cancel": "c", "ok": "", "enter": "", "escape": "\x1b"}
-DISMISSED = re.compile(r"(\[OK\] |\[Yes/No\] |\[Yes/No/Cancel\] )\n\n")
+DISMISSED = re.compile(r"((?:\[OK\] |\[Yes/No\] |\[Yes/No/Cancel\] )(?:\([^()\n]*\) )?)\n\n")
 
 
 def faketime_library():
@@ -49,7 +49,9 @@ class TerminalFace(Face):
         shutil.copy2(EXE, os.path.join(program_dir, exe_name))
 
     def run(self, program_dir, answers, args=(), clock=None, env=None, user=None, cwd=None,
-            exe_name="morvalen"):
+            exe_name="morvalen", typing=None, keyboard_stays=True):
+        if typing is not None:
+            raise ValueError("the terminal is itself the window typed in: no typing elsewhere")
         full_env = fake_clock_env(clock)
         full_env.update(env or {})
         session = harness.Session(os.path.join(program_dir, exe_name), args, env=full_env,

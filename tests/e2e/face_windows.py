@@ -141,7 +141,7 @@ class WindowsFace(Face):
         for what, path in (("MORVALEN_WIN_EXE", WIN_EXE), ("MORVALEN_WIN_READER", READER)):
             if not path or not os.path.exists(path):
                 return False, f"{what} does not name a built file"
-        for tool in ("Xvfb", "xdotool", "setpriv", "wineserver"):
+        for tool in ("Xvfb", "xdotool", "setpriv", "wineserver", "xterm"):
             if not shutil.which(tool):
                 return False, f"{tool} is not installed"
         if not os.path.exists(WINE):
@@ -223,7 +223,89 @@ class WindowsFace(Face):
         return self.prefixes[locale]
 
     def run(self, program_dir, answers, args=(), clock=None, env=None, user=None, cwd=None,
-            exe_name="morvalen"):
+            exe_name="morvalen", typing=None, keyboard_stays=True):
+        """Plays one run. typing: a sentence the user types into a terminal window (xterm on
+        the same X server, running `cat > file`) that has the keyboard while the first box
+        comes up: the box must answer nothing, and leave the keyboard there unless
+        keyboard_stays is false."""
+        terminal = self._terminal() if typing is not None else None
+        try:
+            return self._run(program_dir, answers, args, clock, env, user, cwd, exe_name, typing, terminal,
+                             keyboard_stays)
+        finally:
+            if terminal:
+                terminal[0].kill()
+                terminal[0].wait()
+                shutil.rmtree(terminal[2], ignore_errors=True)
+
+    def _terminal(self):
+        folder = tempfile.mkdtemp(prefix="morvalen-typed-")
+        path = os.path.join(folder, "typed.txt")
+        proc = subprocess.Popen(["xterm", "-geometry", "110x45+0+0", "-e", "sh", "-c", 'exec cat > "$0"', path],
+                                env=dict(os.environ, DISPLAY=self.display), stdin=subprocess.DEVNULL,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        deadline = time.monotonic() + TIMEOUT
+        window = ""
+        while not window or not os.path.exists(path):
+            if time.monotonic() > deadline:
+                raise AssertionError("the terminal window did not come up")
+            time.sleep(0.05)
+            window = self._x("search", "--onlyvisible", "--pid", str(proc.pid)).split()
+            window = window[0] if window else ""
+        xdotool(self.display, "windowfocus", "--sync", window)
+        return proc, window, folder
+
+    def _x(self, *args):
+        return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=10,
+                              env=dict(os.environ, DISPLAY=self.display)).stdout.strip()
+
+    def _typed_elsewhere(self, prefix, box, typer, typing, terminal, program_dir, keyboard_stays):
+        """The first box came while the user typed into the terminal: nothing is answered, and
+        (keyboard_stays) it leaves the keyboard there, so that the terminal gets every letter."""
+        ini = os.path.join(program_dir, "morvalen.ini")
+        with open(ini, "rb") as f:
+            settings = f.read()
+        typer.wait(timeout=TIMEOUT)
+        xdotool(self.display, "key", "Return")
+        path = os.path.join(terminal[2], "typed.txt")
+        deadline = time.monotonic() + TIMEOUT
+        while keyboard_stays:
+            with open(path, encoding="utf-8", errors="replace") as f:
+                typed = f.read()
+            if typed == typing + "\n":
+                break
+            if time.monotonic() > deadline:
+                raise AssertionError(f"the terminal did not get every letter typed: {typed!r} for {typing!r}")
+            time.sleep(0.05)
+        if keyboard_stays and self._x("getwindowfocus") != terminal[1]:
+            raise AssertionError(f"box {box['title']!r} took the keyboard from the terminal")
+        time.sleep(0.3)  # the last keys have arrived
+        self._still_shown(prefix, box, "the typing answered box")
+        with open(ini, "rb") as f:
+            if f.read() != settings:
+                raise AssertionError("the typing changed the settings file")
+        if os.path.exists(os.path.join(program_dir, "trace.txt")):
+            raise AssertionError("the typing started a task's command")
+
+    def _early_answers(self, prefix, box):
+        """Right after the box came to the front, Enter and a click on its default button
+        answer nothing."""
+        prefix.focus(box["hwnd"])
+        xdotool(self.display, "windowfocus", "--sync", str(box["xid"]))
+        xdotool(self.display, "key", "Return")
+        button = box["buttons"][0]
+        xdotool(self.display, "mousemove", str(button["x"]), str(button["y"]), "click", "1")
+        time.sleep(0.2)
+        self._still_shown(prefix, box, "a key or a click as it came up answered box")
+
+    @staticmethod
+    def _still_shown(prefix, box, failure):
+        reply = prefix.next_box(box["hwnd"], 100)
+        if reply.get("box") is not None or not reply.get("alive"):
+            raise AssertionError(f"{failure} {box['title']!r}: {reply!r}")
+
+    def _run(self, program_dir, answers, args, clock, env, user, cwd, exe_name, typing, terminal,
+             keyboard_stays):
         locale = (env or {}).get("LC_ALL")
         if locale and locale != self.prefixes[None].env["LC_ALL"]:
             if user is not None:
@@ -240,6 +322,10 @@ class WindowsFace(Face):
         answers = list(answers)
         boxes, last, answered_at = [], None, 0.0
         deadline = time.monotonic() + TIMEOUT
+        typer = None
+        if typing is not None:
+            typer = subprocess.Popen(["xdotool", "type", "--delay", "40", typing],
+                                     env=dict(os.environ, DISPLAY=self.display))
         try:
             while True:
                 reply = prefix.next_box(last["hwnd"] if last else 0, 150)
@@ -247,8 +333,11 @@ class WindowsFace(Face):
                 if box is None and reply["alive"] and time.monotonic() - answered_at > IGNORED_AFTER:
                     box = last  # the answer was ignored: the same box is still asking
                 if box is not None:
+                    if typer and not boxes:
+                        self._typed_elsewhere(prefix, box, typer, typing, terminal, program_dir, keyboard_stays)
+                    if typer and box is not last:
+                        self._early_answers(prefix, box)
                     boxes.append(windows_box(box))
-                    self._screenshot(box)
                     if not answers:
                         raise AssertionError(f"unexpected box {boxes[-1]!r}; boxes so far {boxes[:-1]!r}")
                     self._answer(prefix, box, answers.pop(0))
@@ -261,18 +350,35 @@ class WindowsFace(Face):
             os.killpg(proc.pid, signal.SIGKILL)
             proc.wait()
             raise
+        finally:
+            if typer:
+                if typer.poll() is None:
+                    typer.kill()
+                typer.wait()
         return RunResult(boxes, proc.returncode)
+
+    @staticmethod
+    def _bring_to_front(prefix, box):
+        """Makes the box the foreground window until its buttons answer, as a user clicks a
+        box again that a started program's window came in front of."""
+        for _ in range(8):
+            prefix.focus(box["hwnd"])
+            if prefix.ask(f"ready {box['hwnd']} 1500")["ready"]:
+                return
+        raise AssertionError(f"the buttons of box {box['title']!r} never came alive")
 
     def _answer(self, prefix, box, token):
         if getattr(token, "before", None):
             token.before()
         xid = str(box["xid"])
         # Keys go to the box's own X window, once Wine has made it the active window too
-        # (a started console program may have taken the foreground meanwhile).
-        prefix.focus(box["hwnd"])
-        if token in KEYS:
+        # (a started console program may have taken the foreground meanwhile), and once its
+        # buttons answer: a box ignores keys and clicks for a moment after it came up.
+        self._bring_to_front(prefix, box)
+        self._screenshot(box)
+        if token in KEYS or token.startswith("key:"):
             xdotool(self.display, "windowfocus", "--sync", xid)
-            xdotool(self.display, "key", KEYS[token])
+            xdotool(self.display, "key", *(token[4:].split() if token.startswith("key:") else [KEYS[token]]))
             return
         index = BUTTON_INDEX.get(len(box["buttons"]), {}).get(token)
         if index is None:

@@ -3,11 +3,12 @@
 Each test copies the executable into a fresh folder (its program directory), writes the
 settings file there, starts it in a pty and answers every box it shows. A box on the
 terminal is a title line (with the icon kind in brackets), the prompt, and one answer line
-such as "[Yes/No/Cancel] "; the program then waits for one line of input.
+such as "[Yes/No/Cancel] (y, n, c) "; the program then waits for one line of input.
 """
 
 import datetime
 import os
+import re
 import pty
 import select
 import shutil
@@ -20,7 +21,8 @@ import unittest
 
 EXE = os.environ.get("MORVALEN_EXE", "")
 SAMPLE = os.environ.get("MORVALEN_SAMPLE", "")
-ANSWER_LINES = ("[OK] ", "[Yes/No] ", "[Yes/No/Cancel] ")
+# The answer line: the buttons, and for a question the letters it takes ("(j/y, n, c) ").
+ANSWER_LINE = re.compile(r"(\[(?:OK|Yes/No|Yes/No/Cancel)\] )(\([^()\n]*\) )?\Z")
 TIMEOUT = 20
 # The exit code of a sanitizer finding in the checked build (tests/sanitize/options.cpp).
 SANITIZER_EXIT = 86
@@ -61,11 +63,12 @@ class PrintedBox:
     def __init__(self, raw):
         self.beeped = raw.startswith("\a")
         raw = raw.lstrip("\a")
-        for marker in ANSWER_LINES:
-            if raw.endswith(marker):
-                self.buttons = marker.strip()
-                raw = raw[: -len(marker)]
-                break
+        self.accepts = None
+        line = ANSWER_LINE.search(raw)
+        if line:
+            self.buttons = line.group(1).strip()
+            self.accepts = line.group(2).strip() if line.group(2) else None
+            raw = raw[: line.start()]
         head, _, prompt = raw.partition("\n")
         self.title, self.icon = head, None
         if head.endswith("]") and " [" in head:
@@ -117,7 +120,7 @@ class Session:
         """The next box shown, or None once the program has ended."""
         deadline = time.monotonic() + TIMEOUT
         while True:
-            if self._buffer.endswith(ANSWER_LINES):
+            if ANSWER_LINE.search(self._buffer):
                 box = PrintedBox(self._buffer.lstrip("\n"))
                 self.output += self._buffer
                 self._buffer = ""

@@ -77,6 +77,10 @@ class Scenario:
     absent: tuple = ()  # file names in {dir} that must not exist afterwards
     rerun: object = None  # boxes expected from a second run without answers
     prints: object = None  # how the output of a run without boxes begins (None: no output)
+    # A sentence the user types into a terminal window that has the keyboard while the
+    # first box comes up (the window faces; see the face's run)
+    typing: object = None
+    keyboard_stays: bool = True  # the typed letters all reach the window typed in
     differs: dict = dataclasses.field(default_factory=dict)
 
     def for_face(self, face_name):
@@ -190,6 +194,14 @@ MISSING_PROGRAM = "/no/such/backup-tool --all"
 
 ANSWERED_IN_A_BOX = ("a desktop program of Windows answers --help and --version in a box; on "
                      "Linux they are printed on standard output")
+TYPING_INI = ("[A]\nDateType=day\nDontAskLater=true\nTaskCommand={command:trace}\n"
+              "[B]\nDateType=day\nDontAskLater=true\nTaskCommand={command:trace}\n"
+              "[C]\nDateType=day\n"
+              "[D]\nDateType=day\nDontAskLater=true\nTaskCommand={command:trace}\n")
+TYPING_AFTER = (TYPING_INI.replace("[C]\nDateType=day\n", "[C]\nDateType=day\nDateRemind={day+1}\n")
+                + "DateRemind={day+1}\n")
+# Words that would answer a box that took the keys: y, n, c, o, Enter and Space among them.
+TYPED = "yes no cancel ok, y n c o: every word typed here stays in the terminal"
 
 
 def _help_scenarios():
@@ -246,8 +258,11 @@ def _text_scenarios():
                    f"TaskText={task}\r\nDateRemind={{day-3}}\r\n[Other]\r\nDateType=none\r\n")
             boxes = (task_box(1, 1, section, "3 d", "{day+1}", task=task), declined(section, "{day+1}"))
             if locale == GERMAN:
+                german = tuple(german_buttons(b) for b in boxes)
                 differs = {"windows": differ("Windows labels the buttons in the user's language",
-                                             boxes=tuple(german_buttons(b) for b in boxes))}
+                                             boxes=german),
+                           "desktop": differ("the desktop dialogs label the buttons in the user's "
+                                             "language, with GTK's own translations", boxes=german)}
             else:
                 differs = {"windows": differ("Windows has no C locale: the run takes the prefix's "
                                              "en-US one", locale=None)}
@@ -333,7 +348,12 @@ SCENARIOS = _help_scenarios() + _text_scenarios() + [
     Scenario("dates_in_the_german_locale", "[Backup]\nDateType=day\n", answers=("no", "ok"), locale=GERMAN,
              boxes=(task_box(1, 1, "Backup", "now", "{day+1}"), declined("Backup", "{day+1}")),
              after="[Backup]\nDateType=day\nDateRemind={day+1}\n", rerun=(),
-             differs={"windows": differ(
+             differs={"desktop": differ(
+                 "the desktop dialogs label the buttons in the user's language, with GTK's own "
+                 "translations",
+                 boxes=(german_buttons(task_box(1, 1, "Backup", "now", "{day+1}")),
+                        german_buttons(declined("Backup", "{day+1}")))),
+                      "windows": differ(
                  "Windows writes the user's short date (Wine's German one is d.M.yyyy) and "
                  "labels the buttons in the user's language; " + WINE_REWRITES,
                  boxes=(german_buttons(task_box(1, 1, "Backup", "now", "{day+1}")),
@@ -404,6 +424,27 @@ SCENARIOS = _help_scenarios() + _text_scenarios() + [
                  trace=["ran"],
                  after=crlf("[A]\nDateType=day\nDontAskLater=true\nTaskCommand={command:stdin_reader}\n"
                             "DateRemind={day+1}\n[B]\nDateType=day\n"))}),
+    # The user is typing a sentence in a terminal when the boxes come: the first one comes
+    # up in front but leaves the keyboard there, and neither the keys typed nor a key or a
+    # click right after a box got the keyboard answer anything; the boxes then answer to
+    # clicks and to Alt with the underlined letter as always.
+    Scenario("typing_in_another_window_answers_nothing", TYPING_INI, typing=TYPED,
+             answers=("cancel", "key:alt+c", "key:alt+n", "key:alt+o", "key:alt+y"),
+             boxes=(task_box(1, 4, "A", "now", "{day+1}"), task_box(2, 4, "B", "now", "{day+1}"),
+                    task_box(3, 4, "C", "now", "{day+1}"), declined("C", "{day+1}"),
+                    task_box(4, 4, "D", "now", "{day+1}")),
+             trace=["ran"], after=TYPING_AFTER,
+             differs={"terminal": differ(
+                 "the terminal is itself the window the user types in, and its answers are "
+                 "lines, not Alt keys", typing=None, answers=("cancel", "cancel", "no", "ok", "yes")),
+                      "windows": differ(
+                 "Wine gives every new window the keyboard (it has no foreground lock, which on "
+                 "Windows keeps the keyboard in the window in use), so the sentence goes to the "
+                 "box, which answers none of it; Cancel and OK have no underlined letter in a "
+                 "Windows message box; " + WINE_REWRITES,
+                 keyboard_stays=False, after=crlf(TYPING_AFTER),
+                 # A Windows message box underlines no letter of Cancel and OK.
+                 answers=("cancel", "escape", "key:alt+n", "enter", "key:alt+y"))}),
     _antivirus_scenario("antivirus_reference_updated", "write_sig", "sig.dat",
                         "Successful update of the reference-file {dir:sig.dat}."),
     _antivirus_scenario("antivirus_reference_not_updated", "write_other", "other.dat",

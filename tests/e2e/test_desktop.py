@@ -20,18 +20,29 @@ TOMORROW = DesktopFace.format_date(CLOCK.date() + datetime.timedelta(days=1))
 TASK_TAIL = (f"\nNext date:\t{TOMORROW}\n\nYes\tstart task and reset date\n"
              "No\tdon't start task, but reset date\nCancel\tabort without any action")
 GTK_LIBRARY = ("libgtk-3", "libgdk-3")
-# A big window the user is typing into, as a browser would be.
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+# A big window the user is typing into, as a browser would be; it writes what its entry
+# holds to the file it is given, and a line end for Enter.
 OTHER_WINDOW = """
+import sys
 import gi
 gi.require_version("Gtk", "3.0")
 from gi.repository import Gtk
+def save(entry, end=""):
+    with open(sys.argv[1], "w") as f:
+        f.write(entry.get_text() + end)
 window = Gtk.Window(title="Browser")
 window.set_default_size(1200, 750)
-window.add(Gtk.Entry())
+entry = Gtk.Entry()
+entry.connect("changed", save)
+entry.connect("activate", save, "\\n")
+window.add(entry)
 window.connect("destroy", Gtk.main_quit)
 window.show_all()
+save(entry)
 Gtk.main()
 """
+
 
 face = DesktopFace()
 
@@ -99,7 +110,9 @@ class DialogTest(DesktopTestCase):
                          ("Task 1/1: Backup", None, ("Yes", "No", "Cancel"), False))
         self.assertTrue(prompt.text.startswith("starting task:\tBackup\n\nTo do since:\t"), prompt.text)
         self.assertTrue(prompt.text.endswith(TASK_TAIL), prompt.text)
-        self.assertEqual(prompt.window, {"modal": True, "above": True, "fixed_size": True, "centred": True})
+        # Not kept above: a reminder must not cover everything else for good.
+        self.assertEqual({k: prompt.window[k] for k in ("modal", "above", "fixed_size", "centred")},
+                         {"modal": True, "above": False, "fixed_size": True, "centred": True})
         self.assertEqual((notice.title, notice.icon, notice.buttons, notice.beeped),
                          ("morvalen", None, ("OK",), False))
         self.assertEqual(notice.text, f"Backup has not been executed, next date is {TOMORROW}.")
@@ -109,7 +122,7 @@ class DialogTest(DesktopTestCase):
     def test_yes_then_confirmation_moves_the_date(self):
         trace = os.path.join(self.dir, "trace.txt")
         self.write_ini(f"[Backup]\nDateType=day\nTaskCommand=sh -c 'echo ran >> \"{trace}\"'\n")
-        boxes = self.play(["yes", "key:y"], clock=CLOCK)
+        boxes = self.play(["yes", "key:alt+y"], clock=CLOCK)
         confirm = boxes[1]
         self.assertEqual((confirm.title, confirm.icon, confirm.buttons, confirm.beeped),
                          (f"Backup (Next date: {TOMORROW})", "question", ("Yes", "No"), False))
@@ -155,9 +168,11 @@ class DialogTest(DesktopTestCase):
         cases = [
             # answers, expected DateRemind afterwards (None: untouched)
             (["key:alt+n", "enter"], TOMORROW),
-            (["key:n", "key:o"], TOMORROW),
-            (["key:c"], None),
-            (["key:Tab Tab space"], None),  # to Cancel and press it
+            (["key:alt+n", "key:alt+o"], TOMORROW),
+            (["key:alt+c"], None),
+            # Plain letters answer nothing: a Yes would move the date, a No show a notice.
+            (["key:y n o c alt+c"], None),
+            (["key:shift+Tab shift+Tab space"], None),  # from Yes at the right end to Cancel
             (["enter"], TOMORROW),  # Yes is the default; no confirmation is asked
         ]
         for answers, date in cases:
@@ -173,24 +188,51 @@ class DialogTest(DesktopTestCase):
                          "---------------------------\nmorvalen\n---------------------------\n"
                          f"Backup has not been executed, next date is {TOMORROW}.\n"
                          "---------------------------\nOK\n---------------------------\n")
-        self.assertIn("\n---------------------------\nYes   No   Cancel\n", boxes[0].copy)
+        # The buttons as they stand, from left to right.
+        self.assertIn("\n---------------------------\nCancel   No   Yes\n", boxes[0].copy)
+        self.assertEqual((boxes[0].shown, boxes[0].buttons), (("Cancel", "No", "Yes"), ("Yes", "No", "Cancel")))
 
     def test_box_comes_up_in_front_of_the_window_in_use(self):
-        env = face.desktop_env()
-        other = subprocess.Popen([probe_python(), "-c", OTHER_WINDOW], env=env, stderr=subprocess.DEVNULL)
-        try:
-            def xdotool(*args):
-                return subprocess.run(["xdotool", *args], env=env, capture_output=True, text=True).stdout.strip()
-            face._wait(lambda: xdotool("search", "--onlyvisible", "--name", "^Browser$"), "no other window")
-            face._wait(lambda: xdotool("getwindowfocus", "getwindowname") == "Browser", "the other window has no focus")
-            xdotool("mousemove", "600", "400", "click", "1", "type", "morvalen")  # the user at work
-            self.write_ini("[Backup]\nDateType=day\n")
-            # The face fails the run unless the box is on top and has the keyboard.
-            boxes = self.play(["key:c"])
-            self.assertEqual([b.title for b in boxes], ["Task 1/1: Backup"])
-        finally:
-            other.kill()
-            other.wait()
+        # A program that tells the window manager when its user last typed, as GTK's do: the
+        # box comes up in front of it, but its keyboard stays with it (the face checks both
+        # and that no key typed answered), until the user clicks the box.
+        self.write_ini("[Backup]\nDateType=day\n")
+        boxes = self.play(["key:alt+c"], typing="typed on in the browser: y n c and Enter",
+                          typing_window=(probe_python(), "-c", OTHER_WINDOW))
+        self.assertEqual([b.title for b in boxes], ["Task 1/1: Backup"])
+        self.assertEqual(self.read_ini(), "[Backup]\nDateType=day\n")
+
+    def test_window_icon_from_the_icon_theme(self):
+        # Where the per-user install puts the icon: the icon theme of the user's data folder.
+        data = tempfile.mkdtemp(prefix="morvalen-data-")
+        self.addCleanup(shutil.rmtree, data, True)
+        apps = os.path.join(data, "icons", "hicolor", "scalable", "apps")
+        os.makedirs(apps)
+        shutil.copy(os.path.join(SOURCE, "dist", "icons", "morvalen.svg"), apps)
+        self.write_ini("[Backup]\nDateType=day\n")
+        prompt = self.play(["cancel"], env={"XDG_DATA_HOME": data})[0]
+        # The teal of the icon's upper half (dist/icons/morvalen.svg).
+        self.assertEqual(prompt.window["icon"], "#357f8f")
+        # Without it the desktop's own default, whatever that is.
+        empty = tempfile.mkdtemp(prefix="morvalen-data-")
+        self.addCleanup(shutil.rmtree, empty, True)
+        prompt = self.play(["cancel"], env={"XDG_DATA_HOME": empty})[0]
+        self.assertNotEqual(prompt.window["icon"], "#357f8f")
+
+    def test_accessible_text_is_one_text_in_reading_order(self):
+        self.write_ini("[Backup]\nDateType=day\n")
+        prompt = self.play(["cancel"], clock=CLOCK)[0]
+        self.assertEqual(prompt.texts, [prompt.text])
+        self.assertTrue(prompt.text.startswith("starting task:\tBackup\n"), prompt.text)
+
+    def test_german_desktop_labels_and_order(self):
+        self.write_ini("[Backup]\nDateType=day\nTaskCommand=true\n")
+        boxes = self.play(["yes", "key:alt+n", "key:alt+n"], clock=CLOCK, env={"LC_ALL": "de_DE.UTF-8"})
+        # GTK's own translations, the affirmative at the right end; Alt+N is "Nein".
+        self.assertEqual([b.shown for b in boxes],
+                         [("Abbrechen", "Nein", "Ja"), ("Nein", "Ja"), ("Nein", "Ja")])
+        self.assertIn("\n---------------------------\nAbbrechen   Nein   Ja\n", boxes[0].copy)
+        self.assertEqual(self.read_ini(), "[Backup]\nDateType=day\nTaskCommand=true\n")
 
     def test_refused_write_as_an_ordinary_user(self):
         self.write_ini("[Daily]\nDateType=day\n")
@@ -250,7 +292,9 @@ class WaylandTest(DesktopTestCase):
             seen = []
             # The title bar is the window's own here, its close button among its buttons.
             for title, button in (("Task 1/1: Backup", "No"), ("morvalen", "Close")):
-                face._wait(lambda: face.probe(op="box", pid=proc.pid).get("title") == title, f"no box {title!r}")
+                # Its buttons answer once the box has had the keyboard for a moment.
+                face._wait(lambda: face.probe(op="box", pid=proc.pid).get("title") == title and
+                           face.probe(op="box", pid=proc.pid).get("alive"), f"no box {title!r} that answers")
                 seen.append(face.probe(op="box", pid=proc.pid))
                 self.assertEqual(face.probe(op="press", pid=proc.pid, button=button), {"pressed": button})
             self.assertEqual(proc.wait(timeout=20), 0)
@@ -259,7 +303,7 @@ class WaylandTest(DesktopTestCase):
                 proc.kill()
                 proc.wait()
         self.assertEqual([(b["title"], b["icon"], [name for name, _, _ in b["buttons"]]) for b in seen],
-                         [("Task 1/1: Backup", None, ["Close", "Yes", "No", "Cancel"]),
+                         [("Task 1/1: Backup", None, ["Close", "Cancel", "No", "Yes"]),
                           ("morvalen", None, ["Close", "OK"])])
         tomorrow = face.format_date(datetime.date.today() + datetime.timedelta(days=1))
         self.assertEqual(self.read_ini(), f"[Backup]\nDateType=day\nDateRemind={tomorrow}\n")

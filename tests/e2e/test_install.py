@@ -65,6 +65,9 @@ class PerUserInstallTest(unittest.TestCase):
         if os.environ.get("MORVALEN_GTK_MODULE"):
             expected += ["morvalen-gtk.so", "morvalen-tasks-gtk.so"]
         self.assertEqual(sorted(os.listdir(self.prefix)), sorted(expected))
+        # The icon, in the icon theme of the data folder the install lies in.
+        self.assertTrue(os.path.isfile(os.path.join(self.base, "icons", "hicolor", "scalable", "apps",
+                                                    "morvalen.svg")))
         ini = os.path.join(self.prefix, "morvalen.ini")
         with open(ini, "wb") as f:
             f.write(b"; mine\n[Off]\nDateType=none\n")
@@ -78,8 +81,10 @@ class PerUserInstallTest(unittest.TestCase):
         with open(self.entry) as f:
             text = f.read()
         for line in ("[Desktop Entry]", "Type=Application", "Hidden=false",
-                     "X-GNOME-Autostart-enabled=true"):
+                     "X-GNOME-Autostart-enabled=true", "Icon=morvalen"):
             self.assertIn(line + "\n", text)
+        valid = subprocess.run(["desktop-file-validate", self.entry], capture_output=True, text=True)
+        self.assertEqual((valid.returncode, valid.stdout), (0, ""), valid.stderr)
         glib = subprocess.run([SYSTEM_PYTHON, "-c", GLIB_PROGRAM, self.entry],
                               capture_output=True, text=True)
         self.assertEqual(glib.stdout, os.path.join(self.moved, "morvalen"), glib.stderr)

@@ -188,7 +188,8 @@ class ScenarioCase(unittest.TestCase):
             before = None
         face.label = s.name
         env = {"LC_ALL": s.locale} if s.locale else {}
-        run = dict(clock=s.clock, env=env, user=s.user, cwd=cwd, exe_name=exe_name)
+        run = dict(clock=s.clock, env=env, user=s.user, cwd=cwd, exe_name=exe_name,
+                   typing=s.typing, keyboard_stays=s.keyboard_stays)
         result = face.run(program_dir, answers, args=s.args, **run)
 
         expected = expected_boxes(s.boxes, values)

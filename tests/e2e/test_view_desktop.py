@@ -118,10 +118,15 @@ class ViewWindowTest(unittest.TestCase):
         raise AssertionError("the run did not start")
 
     def box(self, pid):
+        """The run's box once its buttons answer. The user clicked Ask now in the view, which
+        keeps the keyboard: a box never takes it from the window last used, so the user
+        gives it to the box (as a click on it would)."""
         deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:
+            for window in self.face._x("search", "--onlyvisible", "--pid", str(pid), check=False).split():
+                self.face._x("windowactivate", window, check=False)
             box = self.face.probe(op="box", pid=pid)
-            if box and box["buttons"]:
+            if box and box["buttons"] and box.get("alive", True):  # its buttons answer now
                 return box
             time.sleep(0.1)
         raise AssertionError("the run showed no box")
@@ -171,7 +176,7 @@ class ViewWindowTest(unittest.TestCase):
         deadline = time.monotonic() + TIMEOUT
         while time.monotonic() < deadline:  # the notice of No, then the run ends
             box = self.face.probe(op="box", pid=run)
-            if box and box["buttons"]:
+            if box and box["buttons"] and box.get("alive", True):
                 self.face.probe(op="press", pid=run, button="OK")
                 break
             time.sleep(0.1)

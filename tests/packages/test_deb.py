@@ -24,6 +24,9 @@ DEB = os.environ.get("MORVALEN_DEB", "")
 WITH_GTK = os.environ.get("MORVALEN_WITH_GTK") == "1"  # the build has the desktop dialogs
 MODULE = "/usr/lib/morvalen/morvalen-gtk.so"
 VIEW_MODULE = "/usr/lib/morvalen/morvalen-tasks-gtk.so"
+ICON = "/usr/share/icons/hicolor/scalable/apps/morvalen.svg"
+METAINFO = "/usr/share/metainfo/example.c_seed_ba68ba58.Morvalen.metainfo.xml"
+SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 USER = 65534  # nobody: no home of its own, no rights in the package's folders
 
 
@@ -51,6 +54,28 @@ class LintianTest(PackageTestCase):
             capture_output=True, text=True)
         print(result.stdout, end="")
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+
+
+class DataFilesTest(PackageTestCase):
+    """The files a desktop and a software centre read: valid, and naming the icon the package
+    puts into the icon theme."""
+
+    def test_menu_entry_metainfo_and_icon(self):
+        root = tempfile.mkdtemp(prefix="morvalen-deb-")
+        self.addCleanup(shutil.rmtree, root, True)
+        subprocess.run(["dpkg-deb", "-x", DEB, root], check=True)
+        entry = os.path.join(root, "usr/share/applications/morvalen.desktop")
+        for cmd in (["desktop-file-validate", entry],
+                    ["appstreamcli", "validate", "--no-net", os.path.join(root, METAINFO.lstrip("/"))]):
+            with self.subTest(cmd[0]):
+                result = subprocess.run(cmd, capture_output=True, text=True)
+                self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+                self.assertNotRegex(result.stdout, r"(?m)^[EW]: ")
+        with open(entry) as f:
+            self.assertIn("\nIcon=morvalen\n", f.read())
+        with open(os.path.join(root, ICON.lstrip("/")), "rb") as packaged, \
+                open(os.path.join(SOURCE, "dist", "icons", "morvalen.svg"), "rb") as drawn:
+            self.assertEqual(packaged.read(), drawn.read())
 
 
 class ControlTest(PackageTestCase):
@@ -187,6 +212,8 @@ class InstalledPackageTest(PackageTestCase):
             "/usr/bin/morvalen-autostart",
             "/usr/bin/morvalen-tasks",
             "/usr/share/applications/morvalen.desktop",
+            ICON,
+            METAINFO,
             "/usr/share/doc/morvalen/changelog.gz",
             "/usr/share/doc/morvalen/copyright",
             "/usr/share/man/man1/morvalen-autostart.1.gz",

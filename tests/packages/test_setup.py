@@ -144,6 +144,28 @@ class SetupTest(unittest.TestCase):
         self.assertEqual(self.registry(PLACE_KEY), {})
 
 
+class SetupFileTest(unittest.TestCase):
+    def test_setup_carries_the_copyright_and_the_programs_icon(self):
+        if not SETUP or not os.path.exists(SETUP):
+            self.fail("MORVALEN_SETUP must name the built setup")
+        with open(SETUP, "rb") as f:
+            data = f.read()
+        # The version resource, as Explorer shows it on the file's properties page.
+        key = "LegalCopyright\0".encode("utf-16-le")
+        value = "Copyright 2026 The Morvalen developers\0".encode("utf-16-le")
+        at = data.find(key)
+        self.assertNotEqual(at, -1, "no LegalCopyright in the setup's version resource")
+        # The value follows its key, after the padding to the next four bytes.
+        self.assertEqual(data[at + len(key):at + len(key) + 4 + len(value)].lstrip(b"\0")[:len(value)], value)
+        # The setup's own icon is the program's: its 256-pixel image, stored as PNG.
+        icon = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "dist", "icons",
+                            "morvalen.ico")
+        with open(icon, "rb") as f:
+            ico = f.read()
+        png = ico[ico.index(b"\x89PNG"):]
+        self.assertTrue(png in data, "the setup's icon is not the program's")
+
+
 class PortableZipTest(unittest.TestCase):
     def test_zip_holds_the_program_and_ready_settings(self):
         if not ZIP or not os.path.exists(ZIP):

@@ -6,6 +6,9 @@
 //   next <hwnd> <ms>   wait up to <ms> for a visible box other than <hwnd> (0: any box);
 //                      answers {"box": {...}} or {"none": true, "alive": <is hwnd still shown>}
 //   focus <hwnd>       make that box the foreground window; answers {"focused": <bool>}
+//   ready <hwnd> <ms>  wait up to <ms> until every button of that box is enabled (a box's
+//                      buttons answer only a moment after it came to the foreground);
+//                      answers {"ready": <bool>}
 //   quit
 // The icon is told by its pixels: the box's icon is read from the screen and compared with
 // the four system icons drawn the same way, since another process's icon handle cannot be
@@ -177,6 +180,7 @@ Reading describe(HWND box, DWORD shown_for) {
     GetWindowRect(c, &r);
     if (cls == L"Button") {
       found.push_back({r.left, "{\"text\": " + json_string(window_text(c)) +
+                                   ", \"enabled\": " + (IsWindowEnabled(c) ? "true" : "false") +
                                    ", \"x\": " + std::to_string((r.left + r.right) / 2) +
                                    ", \"y\": " + std::to_string((r.top + r.bottom) / 2) + "}"});
     } else if (cls == L"Static") {
@@ -242,6 +246,20 @@ int main() {
         }
       }
       say(std::string("{\"focused\": ") + (done ? "true" : "false") + "}");
+      continue;
+    }
+    if (std::sscanf(line.c_str(), "ready %llu %llu", &last, &ms) == 2) {
+      const HWND box = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(last));
+      const DWORD start = GetTickCount();
+      bool ready = false;
+      while (!ready && IsWindow(box)) {
+        ready = true;
+        for (HWND c : children(box))
+          if (IsWindowVisible(c) && class_name(c) == L"Button" && !IsWindowEnabled(c)) ready = false;
+        if (ready || GetTickCount() - start >= ms) break;
+        Sleep(15);
+      }
+      say(std::string("{\"ready\": ") + (ready ? "true" : "false") + "}");
       continue;
     }
     if (std::sscanf(line.c_str(), "next %llu %llu", &last, &ms) != 2) break;
