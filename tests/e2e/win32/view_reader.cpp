@@ -202,7 +202,9 @@ int answer(const std::wstring& name, DWORD wait_ms) {
       for (HWND c : children(box)) {
         const std::wstring cls = class_name(c);
         if (cls == L"Static" && !window_text(c).empty()) text = window_text(c);
-        if (cls == L"Button" && without_marks(window_text(c)) == name) button = c;
+        // A box whose buttons do not answer yet (just shown) is clicked once they do.
+        if (cls == L"Button" && without_marks(window_text(c)) == name && IsWindowEnabled(c))
+          button = c;
       }
       if (button) {
         PostMessageW(button, BM_CLICK, 0, 0);
