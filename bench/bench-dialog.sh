@@ -36,12 +36,7 @@ cp build/linux/morvalen build/linux/morvalen-gtk.so "$work/silent/"
 cp "$work/base-build/morvalen" "$work/base/"
 for d in silent base; do printf '[Later]\nDateType=day\nDateRemind=2099-01-01\n' >"$work/$d/morvalen.ini"; done
 
-mkfifo "$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -noreset 3>"$work/display" >/dev/null 2>&1 &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
-read -r -t 10 number <"$work/display"
-export DISPLAY=":$number"
+. bench/private-display.sh
 
 echo "== measuring on $DISPLAY"
 if command -v dbus-run-session >/dev/null; then

@@ -21,7 +21,7 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 
 set(sample_ini ${PROJECT_SOURCE_DIR}/dist/${PLATFORM_DIR}/morvalen.ini)
 
-install(TARGETS morvalen RUNTIME DESTINATION . COMPONENT app)
+install(TARGETS morvalen morvalen-tasks RUNTIME DESTINATION . COMPONENT app)
 install(FILES ${sample_ini} DESTINATION . RENAME morvalen.sample.ini COMPONENT app)
 install(CODE "
   set(target \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/morvalen.ini\")
@@ -89,7 +89,7 @@ else()
   # time stamps, so that the package is the same each time it is built.
   set(gz_dir ${CMAKE_BINARY_DIR}/deb)
   set(gz_files)
-  foreach(doc morvalen.1 morvalen-autostart.1 changelog)
+  foreach(doc morvalen.1 morvalen-tasks.1 morvalen-autostart.1 morvalen.ini.5 changelog)
     add_custom_command(OUTPUT ${gz_dir}/${doc}.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${gz_dir}
       COMMAND sh -c "gzip -9n -c \"$1\" > \"$2\"" gzip ${PROJECT_SOURCE_DIR}/dist/linux/${doc} ${gz_dir}/${doc}.gz
@@ -99,7 +99,8 @@ else()
   endforeach()
   add_custom_target(morvalen_package_docs ALL DEPENDS ${gz_files})
 
-  install(TARGETS morvalen RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT deb EXCLUDE_FROM_ALL)
+  install(TARGETS morvalen morvalen-tasks RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+    COMPONENT deb EXCLUDE_FROM_ALL)
   install(PROGRAMS dist/linux/morvalen-autostart DESTINATION ${CMAKE_INSTALL_BINDIR}
     COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES ${sample_ini} DESTINATION ${CMAKE_INSTALL_DATADIR}/morvalen
@@ -113,8 +114,11 @@ else()
     COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES dist/linux/example.c_seed_ba68ba58.Morvalen.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo COMPONENT deb EXCLUDE_FROM_ALL)
-  install(FILES ${gz_dir}/morvalen.1.gz ${gz_dir}/morvalen-autostart.1.gz
+  install(FILES ${gz_dir}/morvalen.1.gz ${gz_dir}/morvalen-tasks.1.gz
+    ${gz_dir}/morvalen-autostart.1.gz
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT deb EXCLUDE_FROM_ALL)
+  install(FILES ${gz_dir}/morvalen.ini.5.gz
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man5 COMPONENT deb EXCLUDE_FROM_ALL)
   install(FILES dist/linux/copyright ${gz_dir}/changelog.gz DESTINATION ${docdir}
     COMPONENT deb EXCLUDE_FROM_ALL)
 
@@ -140,14 +144,15 @@ also every hour of the desktop session).]=])
   # The dependencies come from the binaries themselves, as dpkg-shlibdeps finds them, with
   # one twist it cannot be told through CPack: what only the desktop dialogs need is
   # recommended, not required, because without it Morvalen asks in the terminal.
-  set(deb_required $<TARGET_FILE:morvalen>)
+  set(deb_required "$<TARGET_FILE:morvalen>;$<TARGET_FILE:morvalen-tasks>")
   set(deb_recommended)
   if(TARGET morvalen_gtk)
     # The desktop dialog module: beside the executable in a flat install, and where the
     # executable looks for it from /usr/bin in the package.
-    install(TARGETS morvalen_gtk LIBRARY DESTINATION . COMPONENT app)
-    install(TARGETS morvalen_gtk LIBRARY DESTINATION lib/morvalen COMPONENT deb EXCLUDE_FROM_ALL)
-    set(deb_recommended $<TARGET_FILE:morvalen_gtk>)
+    install(TARGETS morvalen_gtk morvalen_tasks_gtk LIBRARY DESTINATION . COMPONENT app)
+    install(TARGETS morvalen_gtk morvalen_tasks_gtk LIBRARY DESTINATION lib/morvalen
+      COMPONENT deb EXCLUDE_FROM_ALL)
+    set(deb_recommended "$<TARGET_FILE:morvalen_gtk>;$<TARGET_FILE:morvalen_tasks_gtk>")
   endif()
   file(GENERATE OUTPUT ${CPACK_PROJECT_CONFIG_FILE} CONTENT "
 if(CPACK_GENERATOR STREQUAL \"DEB\")

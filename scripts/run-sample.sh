@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh
 cmake --preset linux >/dev/null
-cmake --build --preset linux -j "$(nproc)" --target morvalen morvalen_gtk
+cmake --build --preset linux -j "$(nproc)" --target morvalen morvalen-tasks morvalen_gtk
 # Installing never overwrites a morvalen.ini that is already there.
 cmake --install build/linux --prefix build/try >/dev/null
 exec build/try/morvalen "$@"

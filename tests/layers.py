@@ -10,7 +10,7 @@ import re
 import sys
 
 LAYERS = [["base"], ["platform"], ["report"], ["settings", "helpers"], ["scheduling"],
-          ["dialogs"], ["run"]]
+          ["dialogs"], ["run"], ["tasks"]]
 RANK = {folder: rank for rank, floor in enumerate(LAYERS) for folder in floor}
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"/]+)/[^"]*"', re.M)
 

@@ -37,15 +37,8 @@ void Do_the_Duty_Sections_Yes(const std::wstring& path, const std::wstring& sect
     // A command line longer than a value can be is seen cut, and a cut command line is not
     // what the user wrote: it might run the wrong program or lose arguments. It is never
     // started; the task stays due until the setting is fixed.
-    if (!command.empty() && api::ProfileValueIsCut(path, section, globals::kTaskCommand)) {
-      platform::beep();
-      platform::show_message_box(
-          section + L": TaskCommand is longer than " +
-              std::to_wstring(api::kValueBufferSize - 1) +
-              L" characters and would be cut; it has not been started !",
-          globals::kStyleError, L"Do_the_Duty_Sections_Yes");
+    if (scheduling::command_is_cut(path, section, L"Do_the_Duty_Sections_Yes", report::boxes()))
       return;
-    }
 
     while (true) {
       if (command.empty()) {

@@ -72,6 +72,11 @@ TEST_F(StartTaskTest, DontAskLaterIsExactlyTrue) {
 TEST_F(StartTaskTest, UnconfirmedStartCanBeRepeated) {
   const std::wstring ini = task("");
   fake::answer({kIdNo, kIdYes, kIdYes});
+  // The first start has written its line before the second begins: on Windows two writers
+  // appending to one file at once collide ("Sharing violation") on a busy machine.
+  fake::on_box([&](const fake::Box& box) {
+    if (box.prompt == L"Do you want to start the task again ?") wait_for_lines(trace_, 1);
+  });
   yes(ini);
   EXPECT_EQ(wait_for_lines(trace_, 2), 2);
   ASSERT_EQ(fake::boxes().size(), 3u);

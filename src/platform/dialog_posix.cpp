@@ -15,7 +15,6 @@
 // boxes runs the program with DISPLAY and WAYLAND_DISPLAY unset.
 #include "platform/dialog.h"
 
-#include <dlfcn.h>
 #include <langinfo.h>
 #include <regex.h>
 #include <stdio.h>
@@ -29,8 +28,8 @@
 #include "base/box.h"
 #include "platform/encoding.h"
 #include "platform/gtk_module.h"
+#include "platform/module_posix.h"
 #include "platform/program.h"
-#include "platform/trusted_file.h"
 #include "platform/utf8.h"
 
 namespace platform {
@@ -38,41 +37,16 @@ namespace {
 
 enum class Kind { desktop, terminal, headless };
 
-bool is_set(const char* name) {
-  const char* value = getenv(name);
-  return value && *value;
-}
-
 // The dialog module with its display open, or null. It is looked for beside the
 // executable first (a build or a private install), then where a system package puts it.
 const morvalen_gtk_entry* load_desktop() {
-  if (!is_set("DISPLAY") && !is_set("WAYLAND_DISPLAY")) return nullptr;
-  std::string dir;
-  try {
-    dir = to_system(program_directory());
-  } catch (...) {
-    return nullptr;
-  }
-  for (const char* place : {"/", "/../lib/morvalen/"}) {
-    const TrustedFile found = trusted_file(dir + place + MORVALEN_GTK_MODULE_FILE);
-    if (found.trust == Trust::absent) continue;
-    if (found.trust == Trust::untrusted) {
-      write_log_line(L"desktop dialogs not loaded: " + from_system(found.reason));
-      continue;
-    }
-    // Lazy binding, as for a program linked with GTK: binding all of GTK at once costs time.
-    void* module = dlopen(found.path.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (!module) continue;  // absent, or GTK itself is not installed
-    auto entry = reinterpret_cast<morvalen_gtk_entry_fn>(dlsym(module, MORVALEN_GTK_ENTRY));
-    if (!entry) {
-      dlclose(module);
-      continue;
-    }
-    const morvalen_gtk_entry* desktop = entry();
-    // A module whose GTK cannot reach the display stays loaded: GTK cannot be unloaded.
-    return desktop->open() ? desktop : nullptr;
-  }
-  return nullptr;
+  if (!desktop_display_named()) return nullptr;
+  auto entry = reinterpret_cast<morvalen_gtk_entry_fn>(
+      desktop_module_entry(MORVALEN_GTK_MODULE_FILE, MORVALEN_GTK_ENTRY, L"desktop dialogs"));
+  if (!entry) return nullptr;
+  const morvalen_gtk_entry* desktop = entry();
+  // A module whose GTK cannot reach the display stays loaded: GTK cannot be unloaded.
+  return desktop->open() ? desktop : nullptr;
 }
 
 // The loaded module lives for the rest of the run, so it is kept here once found.
@@ -155,15 +129,7 @@ std::string prompt_text(const std::wstring& prompt) { return plain_lines(to_syst
 
 // UTF-8 for the desktop, whatever the locale's character set. A byte the settings file
 // held that was no character in the locale (carried as U+DC80..U+DCFF) shows as U+FFFD.
-std::string utf8(const std::wstring& text) {
-  std::u32string points;
-  points.reserve(text.size());
-  for (wchar_t wc : text) {
-    auto c = static_cast<char32_t>(wc);
-    points += c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? U'\uFFFD' : c;
-  }
-  return utf8_bytes(points);
-}
+std::string utf8(const std::wstring& text) { return utf8_text(text); }
 
 int ask_on_desktop(const std::wstring& prompt, int style, const std::optional<std::wstring>& title) {
   const Buttons set = buttons_of(style);

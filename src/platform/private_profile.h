@@ -61,4 +61,17 @@ Update profile_update_string(const std::string& path, const std::string& section
 std::shared_ptr<const void> profile_text_token(const std::string& path);
 bool profile_text_unchanged(const std::string& path, const std::shared_ptr<const void>& token);
 
+// While one lives, every read takes the settings file as the first read since it began found
+// it, without looking at the file again: a program that shows many values of one file at
+// once (the view of the chores) sees them all from one version of the file and pays one look
+// for them. The run takes none, so that it sees every edit at once. On Windows, whose
+// functions read the file themselves, it changes nothing.
+class ProfileSnapshot {
+ public:
+  ProfileSnapshot();
+  ~ProfileSnapshot();
+  ProfileSnapshot(const ProfileSnapshot&) = delete;
+  ProfileSnapshot& operator=(const ProfileSnapshot&) = delete;
+};
+
 }  // namespace platform

@@ -162,10 +162,15 @@ struct KeptFile {
   FileState state{};
   bool trusted = false;  // settled when read: its times alone tell whether it changed
   std::shared_ptr<const profile_engine::Document> document;
+  unsigned snapshot = 0;  // the snapshot it was last looked at in (0: none)
 };
 
 std::mutex kept_lock;
 KeptFile kept;  // guarded by kept_lock
+// The ProfileSnapshot objects alive, and the number of the outermost one, which the kept
+// copy carries once it has been looked at within that snapshot; guarded by kept_lock.
+int snapshots = 0;
+unsigned snapshot_number = 0;
 
 const std::shared_ptr<const profile_engine::Document>& empty_document() {
   static const auto empty = std::make_shared<const profile_engine::Document>();
@@ -180,6 +185,11 @@ void forget_kept_file() {
 // The parsed file as a fresh read would see it now: the kept copy while the file is
 // unchanged, else the file read and parsed again. Missing or unreadable: an empty file.
 std::shared_ptr<const profile_engine::Document> document_of(const std::string& path) {
+  {
+    const std::lock_guard<std::mutex> guard(kept_lock);
+    if (snapshots > 0 && kept.document && kept.path == path && kept.snapshot == snapshot_number)
+      return kept.document;
+  }
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return empty_document();
   const FileState seen = state_of(st);
@@ -187,7 +197,10 @@ std::shared_ptr<const profile_engine::Document> document_of(const std::string& p
   const bool same_file = kept.document && kept.path == path && kept.state == seen;
   // Trusted when read, and still settled now: a clock set back since then puts the file's
   // times ahead of the present moment, and they tell nothing any more.
-  if (same_file && kept.trusted && settled(seen, present())) return kept.document;
+  if (same_file && kept.trusted && settled(seen, present())) {
+    kept.snapshot = snapshots > 0 ? snapshot_number : 0;
+    return kept.document;
+  }
 
   struct stat before;
   Descriptor fd = open_regular(path, before);
@@ -214,7 +227,7 @@ std::shared_ptr<const profile_engine::Document> document_of(const std::string& p
   }
   if (keepable) {
     kept = KeptFile{path, state_of(before), local_times && settled(state_of(before), read_at),
-                    document};
+                    document, snapshots > 0 ? snapshot_number : 0};
   } else {
     kept = KeptFile{};
   }
@@ -585,6 +598,16 @@ bool profile_text_unchanged(const std::string& path, const std::shared_ptr<const
   // The kept parse is handed out again as long as the file's text is the same, and the
   // token keeps the one it names alive, so equal addresses mean equal texts.
   return document_of(path) == token;
+}
+
+ProfileSnapshot::ProfileSnapshot() {
+  const std::lock_guard<std::mutex> guard(kept_lock);
+  if (snapshots++ == 0) ++snapshot_number;  // the first read within it takes a fresh look
+}
+
+ProfileSnapshot::~ProfileSnapshot() {
+  const std::lock_guard<std::mutex> guard(kept_lock);
+  --snapshots;
 }
 
 }  // namespace platform

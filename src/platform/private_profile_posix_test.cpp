@@ -502,6 +502,29 @@ TEST(ProfilePosixTimes, OnlySettledTimesOfALocalFileSystemTellAChange) {
   }
 }
 
+// Within a snapshot every read sees the file as its first read found it, edits and all; once
+// the snapshot ends, the edit is seen at once. Another file is read as ever.
+TEST_F(ProfilePosix, SnapshotKeepsOneVersionOfTheFile) {
+  const std::string path = write_bytes("morvalen.ini", "[Task]\nDateRemind=01.02.2030\n");
+  const std::string other = write_bytes("other.ini", "[Task]\nDateRemind=a\n");
+  {
+    const platform::ProfileSnapshot snapshot;
+    EXPECT_EQ(platform::profile_string(path, "Task", "DateRemind", "", 150), "01.02.2030");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "[Task]\nDateRemind=09.08.2031\n";
+    EXPECT_EQ(platform::profile_string(path, "Task", "DateRemind", "", 150), "01.02.2030");
+    EXPECT_EQ(platform::profile_string(other, "Task", "DateRemind", "", 150), "a");
+    std::ofstream(other, std::ios::binary | std::ios::trunc) << "[Task]\nDateRemind=b\n";
+    EXPECT_EQ(platform::profile_string(other, "Task", "DateRemind", "", 150), "a");
+  }
+  EXPECT_EQ(platform::profile_string(path, "Task", "DateRemind", "", 150), "09.08.2031");
+  EXPECT_EQ(platform::profile_string(other, "Task", "DateRemind", "", 150), "b");
+  // A new snapshot takes a fresh look, then keeps that version.
+  const platform::ProfileSnapshot again;
+  EXPECT_EQ(platform::profile_string(path, "Task", "DateRemind", "", 150), "09.08.2031");
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << "[Task]\nDateRemind=01.01.2032\n";
+  EXPECT_EQ(platform::profile_string(path, "Task", "DateRemind", "", 150), "09.08.2031");
+}
+
 // A file that has not changed for a while is trusted on its times alone; an edit of it is
 // seen all the same, and so is our own write. Waits out the two seconds a file takes to
 // settle.

@@ -531,4 +531,8 @@ bool profile_text_unchanged(const std::string& path, const std::shared_ptr<const
   return token && *std::static_pointer_cast<const std::string>(token) == file_times(path);
 }
 
+// The kernel32 functions read the file themselves at every call.
+ProfileSnapshot::ProfileSnapshot() = default;
+ProfileSnapshot::~ProfileSnapshot() = default;
+
 }  // namespace platform

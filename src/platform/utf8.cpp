@@ -135,4 +135,19 @@ std::size_t utf8_prefix(const std::string& bytes, std::size_t limit) {
   return pos;
 }
 
+std::string utf8_text(std::wstring_view text) {
+  std::string bytes = wide_utf8(text);
+  if (is_valid_utf8(bytes)) return bytes;
+  std::string out;
+  out.reserve(bytes.size());
+  for (std::size_t pos = 0; pos < bytes.size();) {
+    char32_t c;
+    const std::size_t n = utf8_next(bytes, pos, c);
+    const std::string one = bytes.substr(pos, n);
+    out += is_valid_utf8(one) ? one : std::string("\xEF\xBF\xBD");
+    pos += n;
+  }
+  return out;
+}
+
 }  // namespace platform

@@ -31,4 +31,9 @@ bool is_valid_utf8(std::string_view bytes);
 // Number of leading bytes of `bytes` that hold at most `limit` characters.
 std::size_t utf8_prefix(const std::string& bytes, std::size_t limit);
 
+// Valid UTF-8 of a wide text (UTF-16 pairs joined where wchar_t has 16 bits). What is no
+// character (a lone surrogate, a byte of the settings file carried as U+DC80..U+DCFF, a
+// value beyond U+10FFFF) becomes U+FFFD. Never fails.
+std::string utf8_text(std::wstring_view text);
+
 }  // namespace platform

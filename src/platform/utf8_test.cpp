@@ -22,6 +22,23 @@ TEST(Utf8Bytes, EachLengthOfSequence) {
   for (const Case& c : cases) EXPECT_EQ(platform::utf8_bytes(c.points), c.bytes);
 }
 
+// Valid UTF-8 whatever wchar_t holds: a character beyond the BMP (a UTF-16 pair on Windows)
+// gives its four bytes, what is no character gives U+FFFD.
+TEST(Utf8Text, WholeCharactersOrTheReplacement) {
+  struct Case {
+    std::wstring text;
+    std::string bytes;
+  };
+  const Case cases[] = {
+      {L"", ""},
+      {L"Caf\u00e9 \u20ac", "Caf\xC3\xA9 \xE2\x82\xAC"},
+      {L"\U0001F600!", "\xF0\x9F\x98\x80!"},
+      {std::wstring(1, static_cast<wchar_t>(0xDC80)) + L"x", "\xEF\xBF\xBDx"},  // a lone surrogate
+      {std::wstring(1, static_cast<wchar_t>(0xD83D)), "\xEF\xBF\xBD"},  // a pair cut short
+  };
+  for (const Case& c : cases) EXPECT_EQ(platform::utf8_text(c.text), c.bytes);
+}
+
 }  // namespace
 
 namespace {

@@ -8,6 +8,7 @@
 #include "platform/dialog.h"
 #include "platform/encoding.h"
 #include "platform/file_system.h"
+#include "platform/output.h"
 #include "platform/private_profile.h"
 #include "platform/program.h"
 #include "platform/run_lock.h"
@@ -23,6 +24,33 @@ namespace {
 
 // The folder inside the user's settings folder that holds this program's settings.
 constexpr globals::FixedText kSettingsFolder = L"morvalen";
+constexpr globals::FixedText kSampleFileName = L"morvalen.sample.ini";
+
+// The version line and the copyright, as --version tells them; lines broken with br.
+std::wstring version_text(const std::wstring& br) {
+  const platform::VersionInfo facts = platform::version_info();
+  return Get_VersionsInfo() + br + L"\u00A9 " + facts.copyright;
+}
+
+// The help box: a beep, then the facts of the program and where its settings are.
+void show_help_box() {
+  platform::beep();
+  const platform::VersionInfo facts = platform::version_info();
+  const std::wstring ini = Get_Inifile();
+  const std::wstring sample = sample_file();
+  // The instructions are the comments of the sample; only a user's own file, copied from it,
+  // holds them too. Where the sample is known, the box names it and where the copy goes.
+  const std::wstring instructions =
+      sample.empty() ? ini + L"." : sample + L"." + kCrLf + L"Your settings file: " + ini +
+                                        (tools::FileExists(ini) ? L"" : L" (start it as a copy of the sample)");
+  const std::wstring text =
+      Get_VersionsInfo() + kCrLf + kCrLf + facts.description + kCrLf + kCrLf +
+      L"The application reads informations from the a file called " + globals::kIniFileName +
+      L"." + kCrLf + L"This file is expected in the directory where the exe-file is." + kCrLf +
+      L"For more info see instructions in " + instructions + kCrLf + kCrLf + L"\u00A9 " +
+      facts.copyright;
+  platform::show_message_box(text, globals::kStyleInformation, L"ShowHelp");
+}
 
 // The log line of a run that found tasks due but nobody to ask: how many, which, and where.
 std::wstring nobody_to_ask_line(const std::wstring& ini, const std::wstring& due) {
@@ -42,7 +70,7 @@ std::wstring nobody_to_ask_line(const std::wstring& ini, const std::wstring& due
 
 void Main() {
   globals::guarded(L"Main", [&] {
-    if (ShowHelp()) return;
+    if (ShowHelp() || answer_option()) return;
     const std::wstring ini = Get_Inifile();
     if (!tools::FileExists(ini)) return;  // no settings, nothing to remind of: stay silent
     // A file that is there but cannot be read would read as empty: every reminder would
@@ -96,20 +124,48 @@ void Main() {
 bool ShowHelp() {
   return globals::guarded(L"ShowHelp", false, [&](bool& shown) {
     if (platform::command_line_arguments().find(L'?') == std::wstring::npos) return;
-    platform::beep();
     shown = true;  // from here on the run ends, whatever happens to the box
-    const platform::VersionInfo facts = platform::version_info();
-    const std::wstring text =
-        Get_VersionsInfo() + kCrLf + kCrLf + facts.description + kCrLf + kCrLf +
-        L"The application reads informations from the a file called " + globals::kIniFileName +
-        L"." + kCrLf + L"This file is expected in the directory where the exe-file is." + kCrLf +
-        L"For more info see instructions in " + Get_Inifile() + L"." + kCrLf + kCrLf +
-        L"\u00A9 " + facts.copyright;
-    platform::show_message_box(text, globals::kStyleInformation, L"ShowHelp");
+    show_help_box();
   });
 }
 
-std::wstring Get_VersionsInfo() {
+bool answer_option() {
+  return globals::guarded(L"answer_option", false, [&](bool& answered) {
+    const std::wstring args = L" " + platform::command_line_arguments() + L" ";
+    auto has = [&](const wchar_t* word) {
+      return args.find(std::wstring(L" ") + word + L" ") != std::wstring::npos;
+    };
+    const bool help = has(L"--help") || has(L"-h");
+    const bool version = has(L"--version");
+    if (!help && !version) return;
+    answered = true;
+    if (!platform::prints_answers()) {
+      // A desktop program answers in its box.
+      if (help) {
+        show_help_box();
+      } else {
+        platform::show_message_box(version_text(kCrLf), globals::kStyleInformation, L"ShowHelp");
+      }
+      return;
+    }
+    if (version) {
+      platform::write_output(version_text(L"\n") + L"\n");
+      return;
+    }
+    const std::wstring ini = Get_Inifile();
+    const std::wstring sample = sample_file();
+    std::wstring text =
+        L"Usage: " + platform::executable_base_name() + L" [--help | --version | '?']\n\n" +
+        L"Asks about every task of the settings file that has fallen due, starts it when you say\n"
+        L"so and moves its date on; then it ends. Without options it runs once; '?' shows the\n"
+        L"help box. morvalen-tasks shows the tasks and their dates without asking.\n\n"
+        L"  -h, --help   print this text and end\n"
+        L"  --version    print the version and end\n\n"
+        L"Settings file: " + ini + (tools::FileExists(ini) ? L"" : L" (none yet)") + L"\n";
+    if (!sample.empty()) text += L"Sample with the instructions: " + sample + L"\n";
+    platform::write_output(text);
+  });
+}std::wstring Get_VersionsInfo() {
   return globals::guarded(L"Get_VersionsInfo", std::wstring(), [&](std::wstring& result) {
     const std::wstring base = platform::executable_base_name();
     const platform::VersionInfo facts = platform::version_info();
@@ -141,6 +197,23 @@ std::wstring Get_Inifile() {
     const std::wstring personal = config + sep + kSettingsFolder + sep + globals::kIniFileName;
     if (tools::FileExists(personal) || !platform::folder_takes_new_files(platform::program_directory()))
       result = personal;
+  });
+}
+
+std::wstring sample_file() {
+  return globals::guarded(L"sample_file", std::wstring(), [&](std::wstring& result) {
+    const std::wstring beside = Add_AppPath(kSampleFileName);
+    if (tools::FileExists(beside)) {
+      result = beside;
+      return;
+    }
+    const wchar_t sep = platform::path_separator();
+    const std::wstring dir = platform::program_directory();
+    const std::size_t cut = dir.rfind(sep);
+    if (cut == std::wstring::npos) return;
+    const std::wstring shared = dir.substr(0, cut) + sep + L"share" + sep + kSettingsFolder +
+                                sep + kSampleFileName;
+    if (tools::FileExists(shared)) result = shared;
   });
 }
 

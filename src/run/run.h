@@ -16,6 +16,11 @@ void Main();
 // (the run must end); after a failure, true once the "?" had been found.
 bool ShowHelp();
 
+// Answers --help (or -h) and --version, when the command line holds one as a word of its
+// own: on Linux printed on standard output, on Windows in the help box (the version in a
+// box of its own). True when one was answered and the run must end.
+bool answer_option();
+
 // The executable's base name, followed by " V <major>.<minor>" when the base name is the
 // product name (compared in lower case). "" after a failure.
 std::wstring Get_VersionsInfo();
@@ -26,6 +31,11 @@ std::wstring Get_VersionsInfo();
 // program directory when that folder takes new files, else the user's settings folder.
 // "" after a failure.
 std::wstring Get_Inifile();
+
+// The sample settings that came with the program, whose comments explain every key:
+// "morvalen.sample.ini" beside the executable, else where a system package puts it
+// (share/morvalen beside the folder of the executable). "" when there is none in either.
+std::wstring sample_file();
 
 }  // namespace app_code
 

@@ -50,6 +50,24 @@ TEST_F(RunTest, AnyArgumentWithAQuestionMarkShowsHelpAndEndsTheRun) {
   }
 }
 
+TEST_F(RunTest, HelpBoxNamesTheSampleAndWhereTheSettingsGo) {
+  const std::wstring sample = write_file(L"morvalen.sample.ini", "; instructions\n");
+  const std::wstring ini = path(L"morvalen.ini");
+  for (const bool exists : {false, true}) {
+    fake::reset();
+    fake::set_program_directory(dir().wstring());
+    if (exists) write_ini("[A]\nDateType=none\n");
+    fake::set_arguments(L"?");
+    app_code::Main();
+    ASSERT_EQ(fake::boxes().size(), 1u);
+    const std::wstring line = L"For more info see instructions in " + sample +
+                              L".\r\nYour settings file: " + ini +
+                              (exists ? L"" : L" (start it as a copy of the sample)") + L"\r\n";
+    EXPECT_NE(fake::boxes()[0].prompt.find(line), std::wstring::npos)
+        << testing_support::narrow(fake::boxes()[0].prompt);
+  }
+}
+
 TEST_F(RunTest, ArgumentsWithoutQuestionMarkAreIgnored) {
   fake::set_arguments(L"/h --help");
   EXPECT_FALSE(app_code::ShowHelp());

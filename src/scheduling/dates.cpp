@@ -33,6 +33,11 @@ double add_interval(double date, const std::wstring& code, long long count) {
                          L"Invalid procedure call or argument (interval '" + code + L"')");
 }
 
+std::int16_t interval_count(const std::wstring& path, const std::wstring& section) {
+  const std::int16_t n = api::API_GetProfileInt(path, section, globals::kDateTypeValue, 1);
+  return n < 1 ? std::int16_t{1} : n;
+}
+
 }  // namespace scheduling
 
 namespace app_code {
@@ -68,12 +73,33 @@ double Get_ReminderDate(const std::wstring& path, const std::wstring& section) {
 }
 
 double Get_ReminderDate_Of(const std::wstring& section, const std::wstring& date_remind) {
-  return globals::guarded({L"Get_ReminderDate: ", section}, 0.0,
-                          [&](double& result) { result = reminder_of(date_remind); });
+  return Get_ReminderDate_Of(section, date_remind, report::boxes());
+}
+
+double Get_ReminderDate_Of(const std::wstring& section, const std::wstring& date_remind,
+                           report::Findings& findings) {
+  try {
+    return reminder_of(date_remind);
+  } catch (...) {
+    report::tell_failure(findings, report::Problem::unreadable_date, section, date_remind,
+                         {L"Get_ReminderDate: ", section});
+    return 0.0;
+  }
 }
 
 std::wstring Get_NextDate(double reminder, const std::wstring& path, const std::wstring& section) {
-  return globals::guarded({L"Get_NextDate: ", section}, std::wstring(), [&](std::wstring& result) {
+  return Get_NextDate(reminder, path, section, report::boxes());
+}
+
+std::wstring Get_SinceDateDiff(double reminder, const std::wstring& path,
+                               const std::wstring& section) {
+  return Get_SinceDateDiff(reminder, path, section, report::boxes());
+}
+
+std::wstring Get_NextDate(double reminder, const std::wstring& path, const std::wstring& section,
+                          report::Findings& findings) {
+  return report::guarded(findings, report::Problem::failure, section, {L"Get_NextDate: ", section},
+                         std::wstring(), [&](std::wstring& result) {
     const std::wstring code =
         scheduling::interval_code(api::API_GetProfileString(path, section, globals::kDateType));
     if (code.empty()) {
@@ -87,9 +113,8 @@ std::wstring Get_NextDate(double reminder, const std::wstring& path, const std::
         api::API_GetProfileString(path, section, globals::kNextFromSince) == globals::kTrue &&
         reminder_is_readable(path, section);
     const double base = from_reminder ? reminder : platform::now();
-    std::int16_t n = api::API_GetProfileInt(path, section, globals::kDateTypeValue, 1);
-    if (n < 1) n = 1;
-    const double next = scheduling::add_interval(base, code, n);
+    const double next =
+        scheduling::add_interval(base, code, scheduling::interval_count(path, section));
     std::wstring text = platform::format_short_date(next);
     if (code == L"h") text += L" " + platform::format_short_time(next);
     result = std::move(text);
@@ -97,9 +122,10 @@ std::wstring Get_NextDate(double reminder, const std::wstring& path, const std::
 }
 
 std::wstring Get_SinceDateDiff(double reminder, const std::wstring& path,
-                               const std::wstring& section) {
-  return globals::guarded(
-      {L"Get_SinceDateDiff: ", section}, std::wstring(), [&](std::wstring& result) {
+                               const std::wstring& section, report::Findings& findings) {
+  return report::guarded(
+      findings, report::Problem::failure, section, {L"Get_SinceDateDiff: ", section},
+      std::wstring(), [&](std::wstring& result) {
         const double now = platform::now();
         // The largest unit with a boundary crossed names the time; each count is 16-bit.
         struct Unit {

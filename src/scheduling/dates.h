@@ -6,7 +6,10 @@
 // neutral result; none of them writes anything.
 #pragma once
 
+#include <cstdint>
 #include <string>
+
+#include "report/findings.h"
 
 namespace app_code {
 
@@ -17,6 +20,10 @@ double Get_ReminderDate(const std::wstring& path, const std::wstring& section);
 
 // The same for the DateRemind value of the section as already read, reported alike.
 double Get_ReminderDate_Of(const std::wstring& section, const std::wstring& date_remind);
+
+// The same, telling an unreadable date to findings instead of in a box.
+double Get_ReminderDate_Of(const std::wstring& section, const std::wstring& date_remind,
+                           report::Findings& findings);
 
 // The next date of the section in short date form, for hourly tasks followed by a blank and
 // the short time; "0" when the task has no rhythm (once, none, anything else). Counted from
@@ -31,6 +38,12 @@ std::wstring Get_NextDate(double reminder, const std::wstring& path, const std::
 std::wstring Get_SinceDateDiff(double reminder, const std::wstring& path,
                                const std::wstring& section);
 
+// The same two, telling their failures to findings instead of in boxes.
+std::wstring Get_NextDate(double reminder, const std::wstring& path, const std::wstring& section,
+                          report::Findings& findings);
+std::wstring Get_SinceDateDiff(double reminder, const std::wstring& path,
+                               const std::wstring& section, report::Findings& findings);
+
 }  // namespace app_code
 
 namespace scheduling {
@@ -42,5 +55,9 @@ std::wstring interval_code(const std::wstring& date_type);
 // date plus count units of an interval code. Throws globals::Failure (5) for an unknown code
 // or a result outside the valid years.
 double add_interval(double date, const std::wstring& code, long long count);
+
+// How many units of its interval lie between two dates of the section: its DateTypeValue,
+// 1 when missing, below 1 or beyond 16 bits.
+std::int16_t interval_count(const std::wstring& path, const std::wstring& section);
 
 }  // namespace scheduling

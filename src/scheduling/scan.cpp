@@ -3,7 +3,6 @@
 #include "base/box.h"
 #include "base/oledate.h"
 #include "platform/clock.h"
-#include "platform/dialog.h"
 #include "report/report.h"
 #include "scheduling/dates.h"
 #include "scheduling/prerequisites.h"
@@ -30,7 +29,19 @@ bool is_legal_date_type(const std::wstring& dt) {
 }  // namespace
 
 std::wstring Check_all_Sections(const std::wstring& path, bool& config_error) {
-  return globals::guarded(L"Check_all_Sections", std::wstring(), [&](std::wstring& result) {
+  return Check_all_Sections(path, config_error, report::boxes());
+}
+
+std::wstring Check_all_Sections_Duties(const std::wstring& path, const std::wstring& section,
+                                       bool& config_error) {
+  return Check_all_Sections_Duties(path, section, config_error, report::boxes());
+}
+
+std::wstring Check_all_Sections(const std::wstring& path, bool& config_error,
+                                report::Findings& findings) {
+  // A failure of the walk itself is nearly always a list of sections cut by its buffer.
+  return report::guarded(findings, report::Problem::section_list_too_long, L"",
+                         L"Check_all_Sections", std::wstring(), [&](std::wstring& result) {
     const std::wstring names = api::API_GetPrivateProfileSectionNames(path);
     if (names.empty()) return;
     std::wstring due;
@@ -45,7 +56,7 @@ std::wstring Check_all_Sections(const std::wstring& path, bool& config_error) {
       // A list cut by its buffer ends in a name without its NUL: the walk cannot go on.
       if (p == std::wstring::npos) throw incomplete();
       name.assign(names, start, p - start);
-      if (name != globals::kCommonSection) due += Check_all_Sections_Duties(path, name, config_error);
+      if (name != globals::kCommonSection) due += Check_all_Sections_Duties(path, name, config_error, findings);
       start = p + 1;
       // Counted from 1 as the list is walked, the next start must lie before the last
       // character: the closing NUL of the last name is no name of its own.
@@ -58,24 +69,24 @@ std::wstring Check_all_Sections(const std::wstring& path, bool& config_error) {
 }
 
 std::wstring Check_all_Sections_Duties(const std::wstring& path, const std::wstring& section,
-                                       bool& config_error) {
-  return globals::guarded(
-      {L"Check_all_Sections_Duties: ", section}, std::wstring(), [&](std::wstring& result) {
+                                       bool& config_error, report::Findings& findings) {
+  return report::guarded(
+      findings, report::Problem::failure, section, {L"Check_all_Sections_Duties: ", section},
+      std::wstring(), [&](std::wstring& result) {
         const std::wstring dt = api::API_GetProfileString(path, section, globals::kDateType);
         if (dt.empty()) {
-          platform::beep();
-          platform::show_message_box(L"Missing entries for section '" + section + L"':" + kCrLf +
-                                         kCrLf + L"- DateType" + kCrLf,
-                                     globals::kStyleError, L"Check_all_Sections_Duties");
+          findings.tell(report::Problem::missing_entries, section, dt,
+                        {L"Missing entries for section '" + section + L"':" + kCrLf + kCrLf +
+                             L"- DateType" + kCrLf,
+                         globals::kStyleError, L"Check_all_Sections_Duties"});
           config_error = true;
           return;
         }
         if (!is_legal_date_type(dt)) {
           // Reported, but the task still takes part: it just has no rhythm.
-          platform::beep();
-          platform::show_message_box(
-              L"Illegal DateType-value '" + dt + L"' in section '" + section + L"' !",
-              globals::kStyleError, L"Check_all_Sections_Duties");
+          findings.tell(report::Problem::illegal_date_type, section, dt,
+                        {L"Illegal DateType-value '" + dt + L"' in section '" + section + L"' !",
+                         globals::kStyleError, L"Check_all_Sections_Duties"});
         }
         if (dt == globals::kDateTypeNone) return;
         // An empty reminder date is always due. It is not compared: it reads as the present
@@ -85,11 +96,11 @@ std::wstring Check_all_Sections_Duties(const std::wstring& path, const std::wstr
             api::API_GetProfileString(path, section, globals::kDateRemind);
         if (!date_remind.empty()) {
           const double now = platform::now();
-          if (oledate::earlier(now, Get_ReminderDate_Of(section, date_remind))) return;
+          if (oledate::earlier(now, Get_ReminderDate_Of(section, date_remind, findings))) return;
         }
         // Prerequisites are looked at only for due tasks, so a task that is not due yet
         // never pesters the user about its configuration.
-        if (!Check_all_Sections_Duties_Specials(path, section)) return;
+        if (!Check_all_Sections_Duties_Specials(path, section, findings)) return;
         result = section + L'\0';
       });
 }

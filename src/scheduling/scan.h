@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "report/findings.h"
+
 namespace app_code {
 
 // The due list: the names of all due task sections, each followed by one NUL. Reports
@@ -14,5 +16,12 @@ std::wstring Check_all_Sections(const std::wstring& path, bool& config_error);
 // The section name followed by one NUL when the task is due, otherwise "".
 std::wstring Check_all_Sections_Duties(const std::wstring& path, const std::wstring& section,
                                        bool& config_error);
+
+// The same two, telling what they find to findings instead of in boxes (the forms above
+// tell report::boxes()). The decisions are the same whatever the findings do with them.
+std::wstring Check_all_Sections(const std::wstring& path, bool& config_error,
+                                report::Findings& findings);
+std::wstring Check_all_Sections_Duties(const std::wstring& path, const std::wstring& section,
+                                       bool& config_error, report::Findings& findings);
 
 }  // namespace app_code

@@ -10,6 +10,10 @@ JSON request per line on standard input with one JSON line on standard output:
                                on the screen; texts: every text a screen reader reads
                                outside the buttons, in reading order; alive: every button
                                answers), or {} while none
+  {"op": "view", "pid": N}     the window of the view of the chores the process shows now:
+                               {"title", "labels": [text, ...], "tables": {name: {"headers":
+                               [...], "rows": [[cell, ...], ...]}}, "buttons": [[name, x, y,
+                               sensitive], ...]}, or {} while none
   {"op": "bells"}              how many times the display's bell rang since the last ask
   {"op": "close", "window": W} what a window manager's close button does: the window
                                is asked to close with WM_DELETE_WINDOW
@@ -152,6 +156,49 @@ def box_of(pid):
     return {}
 
 
+def table_of(acc):
+    table = acc.queryTable()
+    headers = []
+    for c in range(table.nColumns):
+        header = table.getColumnHeader(c)
+        headers.append(header.name if header is not None else table.getColumnDescription(c))
+    rows = [[table.getAccessibleAt(r, c).name for c in range(table.nColumns)]
+            for r in range(table.nRows)]
+    return {"headers": headers, "rows": rows}
+
+
+def view_of(pid):
+    desktop = pyatspi.Registry.getDesktop(0)
+    for app in desktop:
+        try:
+            if app is None or app.get_process_id() != pid:
+                continue
+        except Exception:
+            continue
+        for window in app:
+            if window is None or not showing(window):
+                continue
+            labels, tables, buttons = [], {}, []
+            stack = [window]
+            while stack:
+                acc = stack.pop(0)
+                role = acc.getRole()
+                if role in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE):
+                    if showing(acc):
+                        tables[acc.name] = table_of(acc)
+                    continue
+                if role == pyatspi.ROLE_LABEL and showing(acc):
+                    labels.append(text_of(acc))
+                elif role == pyatspi.ROLE_PUSH_BUTTON and showing(acc):
+                    ext = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+                    buttons.append([acc.name, ext.x + ext.width // 2, ext.y + ext.height // 2,
+                                    enabled(acc)])
+                    continue
+                stack.extend(child for child in acc if child is not None)
+            return {"title": window.name, "labels": labels, "tables": tables, "buttons": buttons}
+    return {}
+
+
 def press(pid, name):
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
@@ -175,6 +222,8 @@ def main():
         op = request["op"]
         if op == "box":
             reply = box_of(request["pid"])
+        elif op == "view":
+            reply = view_of(request["pid"])
         elif op == "bells":
             reply = {"bells": display.bells()}
         elif op == "press":

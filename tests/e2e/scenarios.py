@@ -81,6 +81,7 @@ class Scenario:
     trace: object = None  # lines expected in {dir}/trace.txt afterwards
     absent: tuple = ()  # file names in {dir} that must not exist afterwards
     rerun: object = None  # boxes expected from a second run without answers
+    prints: object = None  # how the output of a run without boxes begins (None: no output)
     # A sentence the user types into a terminal window that has the keyboard while the
     # first box comes up (the window faces; see the face's run)
     typing: object = None
@@ -196,6 +197,8 @@ MESSY = ("; my chores\r\n\r\n[COMMON]\n  NowText = jetzt  \r"
 
 MISSING_PROGRAM = "/no/such/backup-tool --all"
 
+ANSWERED_IN_A_BOX = ("a desktop program of Windows answers --help and --version in a box; on "
+                     "Linux they are printed on standard output")
 TYPING_INI = ("[A]\nDateType=day\nDontAskLater=true\nTaskCommand={command:trace}\n"
               "[B]\nDateType=day\nDontAskLater=true\nTaskCommand={command:trace}\n"
               "[C]\nDateType=day\n"
@@ -278,8 +281,18 @@ def _text_scenarios():
 SCENARIOS = _help_scenarios() + _text_scenarios() + [
     Scenario("no_settings_file", None, after=None),
     Scenario("nothing_due", "[COMMON]\n[Off]\nDateType=none\n[Later]\nDateType=day\nDateRemind={day+30}\n"),
-    Scenario("other_arguments_ignored", "[Backup]\nDateType=day\n", args=("--help", "/h"),
+    Scenario("other_arguments_ignored", "[Backup]\nDateType=day\n", args=("/h", "--helpme", "-x"),
              answers=("cancel",), boxes=(task_box(1, 1, "Backup", "now", "{day+1}"),)),
+    # --help and --version run no reminder: Linux prints them, Windows shows them in a box.
+    Scenario("help_option", "[Backup]\nDateType=day\n", args=("--help",),
+             prints="Usage: morvalen [--help | --version | '?']\n\n",
+             differs={"windows": differ(ANSWERED_IN_A_BOX, answers=("ok",),
+                                        boxes=(help_box("morvalen V 1.0"),))}),
+    Scenario("version_option", "[Backup]\nDateType=day\n", args=("--version",),
+             prints="morvalen V 1.0\n\u00a9 2026 The Morvalen developers\n",
+             differs={"windows": differ(ANSWERED_IN_A_BOX, answers=("ok",), boxes=(
+                 Box("ShowHelp", "morvalen V 1.0\n\u00a9 2026 The Morvalen developers", "information",
+                     OK),))}),
     Scenario("configuration_reports",
              "; settings with every kind of mistake\n[COMMON]\n[Broken]\nTaskText=no rhythm\n"
              "[Odd]\nDateType=Day\nDateRemind={day+30}\n[Virus]\nDateType=day\nTaskType=antivirus\n"

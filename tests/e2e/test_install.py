@@ -62,10 +62,10 @@ class PerUserInstallTest(unittest.TestCase):
                               env=full, capture_output=True, text=True)
 
     def test_install_puts_everything_beside_the_executable_and_keeps_settings(self):
-        expected = ["morvalen", "morvalen-autostart", "morvalen.ini", "morvalen.sample.ini",
-                    "morvalen.service", "morvalen.timer"]
+        expected = ["morvalen", "morvalen-autostart", "morvalen-tasks", "morvalen.ini",
+                    "morvalen.sample.ini", "morvalen.service", "morvalen.timer"]
         if os.environ.get("MORVALEN_GTK_MODULE"):
-            expected.append("morvalen-gtk.so")
+            expected += ["morvalen-gtk.so", "morvalen-tasks-gtk.so"]
         self.assertEqual(sorted(os.listdir(self.prefix)), sorted(expected))
         # The icon, in the icon theme of the data folder the install lies in.
         self.assertTrue(os.path.isfile(os.path.join(self.base, "icons", "hicolor", "scalable", "apps",

@@ -200,7 +200,10 @@ class ScenarioCase(unittest.TestCase):
         self.assertEqual(shown_boxes(result, expected), expected)
         self.assertEqual(result.exit_code, 0)
         if not s.boxes and result.output is not None:
-            self.assertEqual(result.output, "")  # a silent run prints nothing at all
+            if s.prints is None:
+                self.assertEqual(result.output, "")  # a silent run prints nothing at all
+            else:
+                self.assertTrue(result.output.startswith(s.prints), result.output)
         if s.after is None:
             self.assertFalse(os.path.exists(ini))
         else:

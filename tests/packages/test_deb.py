@@ -5,6 +5,7 @@ nothing on this machine changes and parallel runs do not meet), used by an unpri
 user whose settings live in ~/.config/morvalen/, and removed again with dpkg -r.
 """
 
+import json
 import os
 import re
 import shutil
@@ -12,15 +13,18 @@ import stat
 import subprocess
 import sys
 import tempfile
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "e2e"))
+from face_desktop import DesktopFace  # noqa: E402
 from harness import Session  # noqa: E402
 import user_units  # noqa: E402
 
 DEB = os.environ.get("MORVALEN_DEB", "")
 WITH_GTK = os.environ.get("MORVALEN_WITH_GTK") == "1"  # the build has the desktop dialogs
 MODULE = "/usr/lib/morvalen/morvalen-gtk.so"
+VIEW_MODULE = "/usr/lib/morvalen/morvalen-tasks-gtk.so"
 ICON = "/usr/share/icons/hicolor/scalable/apps/morvalen.svg"
 METAINFO = "/usr/share/metainfo/example.c_seed_ba68ba58.Morvalen.metainfo.xml"
 SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
@@ -132,6 +136,62 @@ class InstalledPackageTest(PackageTestCase):
         return Session(self.path("/usr/bin/morvalen"), args, env={"HOME": self.home},
                        cwd=self.home, user=self.user)
 
+    def first_start_through_the_view(self, ini):
+        """The packaged view on a desktop (Xvfb, a window manager, the user's own session bus),
+        read through AT-SPI: it offers to create the settings, makes them from the packaged
+        sample where Morvalen reads them and opens them with the desktop's opener."""
+        face = DesktopFace()
+        face.start_round()
+        self.addCleanup(face.end_round)
+        # A stand-in for the desktop's "open with", noting what it was asked to open.
+        tools = os.path.join(self.home, "bin")
+        opened = os.path.join(self.home, "opened.txt")
+        os.mkdir(tools)
+        with open(os.path.join(tools, "xdg-open"), "w") as f:
+            f.write(f'#!/bin/sh\nprintf "%s\\n" "$*" >> "{opened}"\n')
+        os.chmod(os.path.join(tools, "xdg-open"), 0o755)
+        if self.user is not None:
+            os.chown(tools, USER, USER)
+        bus = face._bus(self.user)
+        env = {"PATH": tools + ":/usr/bin:/bin", "HOME": self.home, "LC_ALL": "C.UTF-8",
+               "DISPLAY": face.display, "DBUS_SESSION_BUS_ADDRESS": bus.address}
+        prefix = [] if self.user is None else ["setpriv", f"--reuid={USER}", f"--regid={USER}",
+                                               "--clear-groups"]
+        proc = subprocess.Popen([*prefix, self.path("/usr/bin/morvalen-tasks")], env=env, cwd=self.home,
+                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL, start_new_session=True)
+        self.addCleanup(lambda: proc.poll() is None and (proc.kill(), proc.wait()))
+
+        def view(until):
+            deadline = time.monotonic() + 20
+            last = None
+            while time.monotonic() < deadline:
+                last = bus.ask(op="view", pid=proc.pid)
+                if last and last["buttons"] and all(b[3] for b in last["buttons"]) and until(last):
+                    return last
+                time.sleep(0.1)
+            raise AssertionError(f"the view did not show: {last!r}")
+
+        def click(shown, name):
+            button = [b for b in shown["buttons"] if b[0] == name][0]
+            face._x("mousemove", str(button[1]), str(button[2]), "click", "1")
+
+        sample = self.path("/usr/share/morvalen/morvalen.sample.ini")
+        shown = view(lambda v: True)
+        self.assertEqual([b[0] for b in shown["buttons"]], ["Create settings", "Close"])
+        self.assertIn(f"makes {ini} from the sample {sample}", shown["labels"][0])
+        click(shown, "Create settings")
+        shown = view(lambda v: "Ask now" in [b[0] for b in v["buttons"]])
+        self.assertEqual([r[0] for r in shown["tables"]["Tasks"]["rows"]],
+                         ["Plants", "Backup", "Stretch", "Welcome", "Signatures"])
+        with open(ini, "rb") as f, open(sample, "rb") as s:
+            self.assertEqual(f.read(), s.read())
+        self.assertEqual(os.stat(ini).st_uid, os.stat(self.home).st_uid)
+        with open(opened) as f:
+            self.assertEqual(f.read(), ini + "\n")
+        click(shown, "Close")
+        self.assertEqual(proc.wait(timeout=20), 0)
+
     def ini_values(self, path):
         values, section = {}, None
         with open(path) as f:
@@ -176,6 +236,7 @@ class InstalledPackageTest(PackageTestCase):
         self.assertEqual(sorted(files), sorted([
             "/usr/bin/morvalen",
             "/usr/bin/morvalen-autostart",
+            "/usr/bin/morvalen-tasks",
             "/usr/lib/systemd/user/morvalen.service",
             "/usr/lib/systemd/user/morvalen.timer",
             "/usr/share/applications/morvalen.desktop",
@@ -185,8 +246,10 @@ class InstalledPackageTest(PackageTestCase):
             "/usr/share/doc/morvalen/copyright",
             "/usr/share/man/man1/morvalen-autostart.1.gz",
             "/usr/share/man/man1/morvalen.1.gz",
+            "/usr/share/man/man1/morvalen-tasks.1.gz",
+            "/usr/share/man/man5/morvalen.ini.5.gz",
             "/usr/share/morvalen/morvalen.sample.ini",
-        ] + ([MODULE] if WITH_GTK else [])))
+        ] + ([MODULE, VIEW_MODULE] if WITH_GTK else [])))
         for p in files:
             st = os.stat(self.path(p))
             self.assertEqual((st.st_uid, st.st_gid), (0, 0), p)
@@ -199,15 +262,21 @@ class InstalledPackageTest(PackageTestCase):
         self.assertEqual(session.exit_code, 0)
         self.assertEqual(os.listdir(self.home), [])
 
-        # The user takes the sample as their own settings.
+        # The user takes the sample as their own settings: through the menu entry's view on a
+        # desktop, else by hand.
         config = os.path.join(self.home, ".config", "morvalen")
         ini = os.path.join(config, "morvalen.ini")
-        result = self.as_user("sh", "-c", 'mkdir -p "$1" && cp "$2" "$1/morvalen.ini"', "sh", config,
-                              self.path("/usr/share/morvalen/morvalen.sample.ini"))
-        self.assertEqual(result.returncode, 0, result.stderr)
+        if WITH_GTK:
+            self.first_start_through_the_view(ini)
+        else:
+            result = self.as_user("sh", "-c", 'mkdir -p "$1" && cp "$2" "$1/morvalen.ini"', "sh",
+                                  config, self.path("/usr/share/morvalen/morvalen.sample.ini"))
+            self.assertEqual(result.returncode, 0, result.stderr)
 
         boxes = self.session(["?"]).run([""])
-        self.assertIn(f"For more info see instructions in {ini}.", boxes[0].prompt)
+        sample = self.path("/usr/share/morvalen/morvalen.sample.ini")
+        self.assertIn(f"For more info see instructions in {sample}.\nYour settings file: {ini}\n",
+                      boxes[0].prompt)
         if WITH_GTK:
             # The packaged executable finds the packaged dialog module when it has a box to
             # show (here on a display that is not there, so the box falls back and is logged).
@@ -218,20 +287,40 @@ class InstalledPackageTest(PackageTestCase):
             self.assertIn(f"file={os.path.realpath(self.path('/usr/lib/morvalen/morvalen-gtk.so'))} ",
                           run.stderr)
 
-        # Every example task is due on the first run; No moves each one to its next date.
+        # The menu entry opens the view, which finds its packaged window module.
+        with open(self.path("/usr/share/applications/morvalen.desktop")) as f:
+            self.assertIn("\nExec=morvalen-tasks\n", f.read())
+        if WITH_GTK:
+            run = self.as_user("env", "LD_DEBUG=files", "DISPLAY=:64999",
+                               self.path("/usr/bin/morvalen-tasks"), stdin=subprocess.DEVNULL)
+            self.assertIn(f"file={os.path.realpath(self.path(VIEW_MODULE))} ", run.stderr)
+
+        # The first start after taking the sample asks nothing the user did not set up, and
+        # the view agrees: five example tasks, none due, no problem.
         session = self.session()
-        boxes = session.run(["n", ""] * 4)
+        self.assertEqual(session.run([]), [])
         self.assertEqual(session.exit_code, 0, session.output)
-        self.assertEqual([b.title for b in boxes[::2]],
-                         ["Task 1/4: Plants", "Task 2/4: Backup", "Task 3/4: Stretch", "Task 4/4: Welcome"])
-        values = self.ini_values(ini)
-        for section, notice in zip(["Plants", "Backup", "Stretch", "Welcome"], boxes[1::2]):
-            match = re.fullmatch(r".* has not been executed, next date is (.*)\.", notice.prompt)
-            self.assertIsNotNone(match, notice.prompt)
-            if section == "Welcome":
-                self.assertEqual(values[(section, "DateType")], "none")
-            else:
-                self.assertEqual(values[(section, "DateRemind")], match.group(1), section)
+        view = self.as_user(self.path("/usr/bin/morvalen-tasks"), "--json")
+        self.assertEqual(view.returncode, 0, view.stderr)
+        doc = json.loads(view.stdout)
+        self.assertEqual((doc["settings"], doc["sample"]), (ini, sample))
+        self.assertEqual([t["section"] for t in doc["tasks"]],
+                         ["Plants", "Backup", "Stretch", "Welcome", "Signatures"])
+        self.assertEqual([t for t in doc["tasks"] if t["due"]] + doc["problems"], [])
+
+        # Switched on by emptying a date, a reminder is asked; No moves it to its next date.
+        with open(ini) as f:
+            text = f.read()
+        with open(ini, "w") as f:
+            f.write(text.replace("TaskText=Water the plants\nDateRemind=2100-01-01",
+                                 "TaskText=Water the plants\nDateRemind="))
+        session = self.session()
+        boxes = session.run(["n", ""])
+        self.assertEqual(session.exit_code, 0, session.output)
+        self.assertEqual(boxes[0].title, "Task 1/1: Plants")
+        match = re.fullmatch(r".* has not been executed, next date is (.*)\.", boxes[1].prompt)
+        self.assertIsNotNone(match, boxes[1].prompt)
+        self.assertEqual(self.ini_values(ini)[("Plants", "DateRemind")], match.group(1))
         self.assertEqual(os.stat(ini).st_uid, os.stat(self.home).st_uid)
         # The dates are remembered: nothing is due on the next start.
         self.assertEqual(self.session().run([]), [])

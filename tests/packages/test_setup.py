@@ -2,6 +2,7 @@
 Wine in a prefix of its own, and the portable zip."""
 
 import glob
+import json
 import os
 import shutil
 import subprocess
@@ -97,15 +98,23 @@ class SetupTest(unittest.TestCase):
         self.assertEqual((image[pe:pe + 4], image[pe + 24:pe + 26]), (b"PE\0\0", b"\x0b\x02"))
         self.wine(SETUP, "/S")
         self.assertEqual(sorted(os.listdir(self.instdir)),
-                         ["Uninstall.exe", "morvalen.exe", "morvalen.ini", "morvalen.sample.ini"])
+                         ["Uninstall.exe", "morvalen-tasks.exe", "morvalen.exe", "morvalen.ini",
+                          "morvalen.sample.ini"])
         ini = os.path.join(self.instdir, "morvalen.ini")
         self.assertEqual(read(ini), read(SAMPLE))
         self.assertEqual(read(os.path.join(self.instdir, "morvalen.sample.ini")), read(SAMPLE))
+        # The first sign-in after the setup asks nothing: the view finds the installed settings
+        # with every example task not due and no problem.
+        view = self.wine(os.path.join(self.instdir, "morvalen-tasks.exe"), "--json")
+        doc = json.loads(view.stdout.decode("utf-8"))
+        self.assertEqual(doc["status"], 0, doc)
+        self.assertEqual(len(doc["tasks"]), 5)
+        self.assertEqual([t for t in doc["tasks"] if t["due"]] + doc["problems"], [])
 
         links = self.shortcuts()
         for kind in ("menu", "settings"):
             self.assertTrue(os.path.isfile(links[kind]), kind)
-        self.assertTrue(self.points_at(links["menu"], "morvalen.exe"))
+        self.assertTrue(self.points_at(links["menu"], "morvalen-tasks.exe"))
         self.assertTrue(self.points_at(links["settings"], "morvalen.ini"))
         # The task of the user's own starts Morvalen at sign-in, so no shortcut does.
         self.assertFalse(os.path.exists(links["sign-in"]))
@@ -242,8 +251,8 @@ class PortableZipTest(unittest.TestCase):
         with zipfile.ZipFile(ZIP) as z:
             names = sorted(z.namelist())
             top = os.path.basename(ZIP)[: -len(".zip")]
-            self.assertEqual(names, [f"{top}/morvalen.exe", f"{top}/morvalen.ini",
-                                     f"{top}/morvalen.sample.ini"])
+            self.assertEqual(names, [f"{top}/morvalen-tasks.exe", f"{top}/morvalen.exe",
+                                     f"{top}/morvalen.ini", f"{top}/morvalen.sample.ini"])
             self.assertEqual(z.read(f"{top}/morvalen.ini"), read(SAMPLE))
             self.assertEqual(z.read(f"{top}/morvalen.exe")[:2], b"MZ")
 

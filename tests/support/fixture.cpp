@@ -58,4 +58,15 @@ std::string TempDirTest::read_bytes(const std::string& path) {
   return s.str();
 }
 
+std::filesystem::path sample_settings_path() {
+  std::string p = MORVALEN_SAMPLE_INI;
+#ifdef _WIN32
+  // The cross-built tests run under Wine, whose drive Z: is the build machine's root.
+  for (char& c : p)
+    if (c == '/') c = '\\';
+  p = "Z:" + p;
+#endif
+  return p;
+}
+
 }  // namespace testing_support

@@ -11,6 +11,9 @@
 
 namespace testing_support {
 
+// The sample settings shipped with the program, as the test binary spells its path.
+std::filesystem::path sample_settings_path();
+
 class TempDirTest : public ::testing::Test {
  protected:
   void SetUp() override;

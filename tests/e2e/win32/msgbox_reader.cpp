@@ -23,38 +23,13 @@
 #include <string>
 #include <vector>
 
+#include "window_text.h"
+
 namespace {
 
-std::string json_string(const std::wstring& w) {
-  std::string out = "\"";
-  for (wchar_t c : w) {
-    if (c == L'"' || c == L'\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c > 0x7e) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", static_cast<unsigned>(c));
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
-std::wstring window_text(HWND hwnd) {
-  const int n = GetWindowTextLengthW(hwnd);
-  std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
-  const int got = GetWindowTextW(hwnd, text.data(), n + 1);
-  text.resize(static_cast<std::size_t>(got > 0 ? got : 0));
-  return text;
-}
-
-std::wstring class_name(HWND hwnd) {
-  wchar_t name[64] = {};
-  GetClassNameW(hwnd, name, 64);
-  return name;
-}
+using reader::class_name;
+using reader::json_string;
+using reader::window_text;
 
 std::vector<HWND> children(HWND parent) {
   std::vector<HWND> out;
