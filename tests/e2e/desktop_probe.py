@@ -125,7 +125,8 @@ def text_of(acc):
         return acc.name
 
 
-def box_of(pid):
+def first_shown_window(pid):
+    """The first window of the process pid that is shown, or None."""
     desktop = pyatspi.Registry.getDesktop(0)
     for app in desktop:
         try:
@@ -134,26 +135,32 @@ def box_of(pid):
         except Exception:
             continue
         for window in app:
-            if window is None or not showing(window):
-                continue
-            icon, buttons, texts, alive = None, [], [], True
-            stack = [window]
-            while stack:
-                acc = stack.pop(0)
-                role = acc.getRole()
-                if role == pyatspi.ROLE_ICON and icon is None:
-                    icon = acc.name.lower() or None
-                elif role == pyatspi.ROLE_PUSH_BUTTON and showing(acc):
-                    ext = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                    buttons.append([acc.name, ext.x + ext.width // 2, ext.y + ext.height // 2])
-                    alive = alive and enabled(acc)
-                    continue  # a button's own label is its name
-                elif role == pyatspi.ROLE_LABEL and showing(acc):
-                    texts.append(text_of(acc))
-                stack.extend(child for child in acc if child is not None)
-            return {"title": window.name, "icon": icon, "buttons": buttons, "texts": texts,
-                    "alive": alive and bool(buttons)}
-    return {}
+            if window is not None and showing(window):
+                return window
+    return None
+
+
+def box_of(pid):
+    window = first_shown_window(pid)
+    if window is None:
+        return {}
+    icon, buttons, texts, alive = None, [], [], True
+    stack = [window]
+    while stack:
+        acc = stack.pop(0)
+        role = acc.getRole()
+        if role == pyatspi.ROLE_ICON and icon is None:
+            icon = acc.name.lower() or None
+        elif role == pyatspi.ROLE_PUSH_BUTTON and showing(acc):
+            ext = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            buttons.append([acc.name, ext.x + ext.width // 2, ext.y + ext.height // 2])
+            alive = alive and enabled(acc)
+            continue  # a button's own label is its name
+        elif role == pyatspi.ROLE_LABEL and showing(acc):
+            texts.append(text_of(acc))
+        stack.extend(child for child in acc if child is not None)
+    return {"title": window.name, "icon": icon, "buttons": buttons, "texts": texts,
+            "alive": alive and bool(buttons)}
 
 
 def table_of(acc):
@@ -168,35 +175,27 @@ def table_of(acc):
 
 
 def view_of(pid):
-    desktop = pyatspi.Registry.getDesktop(0)
-    for app in desktop:
-        try:
-            if app is None or app.get_process_id() != pid:
-                continue
-        except Exception:
+    window = first_shown_window(pid)
+    if window is None:
+        return {}
+    labels, tables, buttons = [], {}, []
+    stack = [window]
+    while stack:
+        acc = stack.pop(0)
+        role = acc.getRole()
+        if role in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE):
+            if showing(acc):
+                tables[acc.name] = table_of(acc)
             continue
-        for window in app:
-            if window is None or not showing(window):
-                continue
-            labels, tables, buttons = [], {}, []
-            stack = [window]
-            while stack:
-                acc = stack.pop(0)
-                role = acc.getRole()
-                if role in (pyatspi.ROLE_TABLE, pyatspi.ROLE_TREE_TABLE):
-                    if showing(acc):
-                        tables[acc.name] = table_of(acc)
-                    continue
-                if role == pyatspi.ROLE_LABEL and showing(acc):
-                    labels.append(text_of(acc))
-                elif role == pyatspi.ROLE_PUSH_BUTTON and showing(acc):
-                    ext = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
-                    buttons.append([acc.name, ext.x + ext.width // 2, ext.y + ext.height // 2,
-                                    enabled(acc)])
-                    continue
-                stack.extend(child for child in acc if child is not None)
-            return {"title": window.name, "labels": labels, "tables": tables, "buttons": buttons}
-    return {}
+        if role == pyatspi.ROLE_LABEL and showing(acc):
+            labels.append(text_of(acc))
+        elif role == pyatspi.ROLE_PUSH_BUTTON and showing(acc):
+            ext = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            buttons.append([acc.name, ext.x + ext.width // 2, ext.y + ext.height // 2,
+                            enabled(acc)])
+            continue
+        stack.extend(child for child in acc if child is not None)
+    return {"title": window.name, "labels": labels, "tables": tables, "buttons": buttons}
 
 
 def press(pid, name):
